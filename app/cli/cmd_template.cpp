@@ -1,0 +1,12 @@
+#include <QTextStream>
+
+#include "app/cli/commands.h"
+
+namespace cli {
+
+int Template(const QStringList&) {
+    QTextStream(stderr) << QStringLiteral("Команда ещё не готова.\n");
+    return kExitNothingRan;
+}
+
+}  // namespace cli

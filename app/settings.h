@@ -1,0 +1,46 @@
+#pragma once
+
+// The settings store: the host program's settings key. On Windows the
+// registry key HKEY_CURRENT_USER\Software\Tessan\Velmor\Settings (sections are
+// subkeys); elsewhere an INI file Tessan/Velmor/Settings.ini in the user's
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config). Every operation
+// opens the store anew and closes it again.
+
+#include <QString>
+
+#include "db/connection.h"
+
+namespace settings {
+
+namespace key {
+inline constexpr const char* SectionConnection = "CONNECTION";
+inline constexpr const char* SectionCommon = "COMMON";
+inline constexpr const char* SectionOwn = "SheetIntake";
+inline constexpr const char* ConnectionString = "CONNECTION_STRING";
+inline constexpr const char* ConnectionPrompt = "CONNECTION_PROMPT";
+inline constexpr const char* ConnectionTimeout = "CONNECTION_TIMEOUT";
+inline constexpr const char* CommandTimeout = "COMMAND_TIMEOUT";
+inline constexpr const char* LastLogin = "LAST_LOGIN";
+inline constexpr const char* FileName = "FileName";
+inline constexpr const char* KeepData = "KeepData";
+}  // namespace key
+
+inline constexpr int kDefaultConnectionTimeout = 150;
+inline constexpr int kDefaultCommandTimeout = 300;
+inline constexpr const char* kDefaultLogin = "ADMIN";
+
+// The CONNECTION section as the settings store holds it.
+db::ConnectionOptions ReadConnectionOptions();
+
+// Configures the connection from the CONNECTION section and sets the
+// database password property; always true.
+bool LoadConnectionSettings(db::Connection& connection);
+
+QString GetLastLogin();
+void SetLastLogin(const QString& login);
+QString LoadFileName();
+bool LoadKeepData();
+void SaveFileName(const QString& fileName);
+void SaveKeepData(bool keepData);
+
+}  // namespace settings

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace import {
+
+// The eight counters of a run.
+struct CardCounters {
+    int32_t FLine = 0;
+    int32_t FEmpty = 0;
+    int32_t FAdd = 0;
+    int32_t FOverride = 0;
+    int32_t FIgnoreDuplicate = 0;
+    int32_t FEducation = 0;
+    int32_t FPost = 0;
+    int32_t FDepartment = 0;
+};
+
+// The remembered answer to the overwrite question (FYesNoAll).
+enum class YesNoAll { ynaAsk, ynaYes, ynaNo };
+
+// What a run takes from the window that started it. The wizard implements it
+// with its widgets, the CLI with its options.
+class ImportHost {
+public:
+    virtual ~ImportHost() = default;
+
+    // The file field of page 1.
+    virtual QString fileName() const = 0;
+    // Ticked state of a field-list item (0..54).
+    virtual bool isItemChecked(int item) const = 0;
+    // The keep-data check box.
+    virtual bool keepData() const = 0;
+    // True once Stop has been confirmed (the Stop button is disabled).
+    virtual bool stopRequested() const = 0;
+
+    // A counter changed: set the value labels.
+    virtual void countersChanged(const CardCounters& counters) = 0;
+    // A remark line was added to the report memo; remarkCount is the new
+    // number of lines (laRemark).
+    virtual void remarkAdded(const QString& line, int remarkCount) = 0;
+    // Rows handled against rows present in the sheet.
+    virtual void progress(int rowsHandled, int rowsPresent) = 0;
+    // Pump the message queue (once at the start, once after each row).
+    virtual void processEvents() = 0;
+
+    // The overwrite question, asked only while the remembered answer is
+    // ynaAsk. Returns true for overwrite; sets forAll when "Для всех" was
+    // ticked.
+    virtual bool askOverwrite(const QString& question, bool& forAll) = 0;
+};
+
+}  // namespace import

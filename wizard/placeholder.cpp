@@ -1,0 +1,1 @@
+// The wizard window lives in this folder.
