@@ -1,0 +1,61 @@
+#pragma once
+
+// Real host databases for the tests: a fresh SQLite file, or a fresh database
+// on the PostgreSQL server that ./test.sh starts (SI_TEST_PG).
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "db/connection.h"
+
+namespace test {
+
+enum class Engine { SQLite, PostgreSQL };
+
+std::string EngineName(Engine engine);
+// Both engines; the PostgreSQL one only when SI_TEST_PG is set (./test.sh
+// always sets it).
+std::vector<Engine> AllEngines();
+// For INSTANTIATE_TEST_SUITE_P(..., testing::ValuesIn(test::AllEngines()), test::EngineParamName).
+std::string EngineParamName(const testing::TestParamInfo<Engine>& info);
+
+class TestDatabase {
+public:
+    // Creates an empty host database with all tables (the same DDL as
+    // init-db), plus user ADMIN with both rights and the digest of
+    // adminPassword.
+    explicit TestDatabase(Engine engine, const QString& adminPassword = QString());
+    ~TestDatabase();  // closes and drops it
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    Engine engine() const { return engine_; }
+    QString connectionString() const { return connectionString_; }
+    // A configured connection to it (opened on first use).
+    db::Connection& connection();
+
+    // Direct access for arranging and checking, on a connection of its own.
+    void exec(const QString& sql);
+    QVariant scalar(const QString& sql);
+    // Rows as maps keyed by upper-case column names.
+    QList<QVariantMap> rows(const QString& sql);
+    // Every table's rows in key order as text, for comparing whole contents.
+    QString dump();
+
+private:
+    Engine engine_;
+    QString connectionString_;
+    QString sqlitePath_;
+    QString pgDatabase_;
+    QString adminConnectionName_;
+    std::unique_ptr<db::Connection> connection_;
+};
+
+}  // namespace test
