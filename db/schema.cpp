@@ -226,6 +226,8 @@ QStringList ExistingHostTables(Connection& connection) {
 }
 
 void CreateHostDatabase(Connection& connection, const QString& adminPassword) {
+    // An unusable connection string says why before anything else.
+    if (connection.engine() == Engine::None) connection.database();
     const QStringList statements = CreateStatements(connection.engine());
 
     QString createdFile;

@@ -106,6 +106,22 @@ std::string EngineParamName(const testing::TestParamInfo<Engine>& info) {
 }
 
 TestDatabase::TestDatabase(Engine engine, const QString& adminPassword) : engine_(engine) {
+    create();
+    db::schema::CreateHostDatabase(*connection_, adminPassword);
+    openDirect();
+}
+
+TestDatabase::TestDatabase(Engine engine, Empty) : engine_(engine) {
+    create();
+    if (engine_ == Engine::SQLite) {
+        QFile file(sqlitePath_);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot create the test database file");
+    }
+    openDirect();
+}
+
+void TestDatabase::create() {
     adminConnectionName_ = UniqueName("si_direct");
     if (engine_ == Engine::SQLite) {
         sqlitePath_ = QDir(QDir::tempPath()).filePath(UniqueName("sheetintake_test") + ".db");
@@ -115,15 +131,15 @@ TestDatabase::TestDatabase(Engine engine, const QString& adminPassword) : engine
         RunOnServer(QStringLiteral("CREATE DATABASE ") + pgDatabase_);
         connectionString_ = PgConnectionString(pgDatabase_);
     }
-
     connection_ = std::make_unique<db::Connection>();
     db::ConnectionOptions options;
     options.connectionString = connectionString_;
     options.connectionTimeoutSec = 10;
     options.commandTimeoutSec = 60;
     connection_->configure(options);
-    db::schema::CreateHostDatabase(*connection_, adminPassword);
+}
 
+void TestDatabase::openDirect() {
     QSqlDatabase direct;
     if (engine_ == Engine::SQLite) {
         direct = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), adminConnectionName_);
