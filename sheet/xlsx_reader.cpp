@@ -35,7 +35,7 @@ const XlsxRelationship* FindByType(const QList<XlsxRelationship>& relationships,
 // The active worksheet of an open package and the tables its cells refer to.
 class XlsxWorkbook : public Workbook {
 public:
-    explicit XlsxWorkbook(const QString& path) : package_(path) {
+    XlsxWorkbook(const QString& path, const XlsxLimits& limits) : package_(path, limits) {
         const QString fileName = package_.fileName();
         const QList<XlsxRelationship> packageParts = ReadRelationships(package_, QString());
         const XlsxRelationship* document =
@@ -186,7 +186,11 @@ private:
 }  // namespace
 
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const QString& path) {
-    return std::make_unique<XlsxWorkbook>(path);
+    return OpenXlsxWorkbook(path, XlsxLimits());
+}
+
+std::unique_ptr<Workbook> OpenXlsxWorkbook(const QString& path, const XlsxLimits& limits) {
+    return std::make_unique<XlsxWorkbook>(path, limits);
 }
 
 }  // namespace sheet
