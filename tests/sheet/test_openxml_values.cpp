@@ -6,7 +6,7 @@
 
 #include "common/xlsx_builder.h"
 #include "sheet/xlsx_reader.h"
-#include "xlsx_test_support.h"
+#include "openxml_test_support.h"
 
 using test::XlsxBuilder;
 using xlsxtest::TextOrError;

@@ -3,7 +3,7 @@
 
 #include "common/xlsx_builder.h"
 #include "sheet/columns.h"
-#include "xlsx_test_support.h"
+#include "openxml_test_support.h"
 
 using test::XlsxBuilder;
 using test::ZipMember;
