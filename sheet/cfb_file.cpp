@@ -119,14 +119,16 @@ void CfbFile::readFat() {
     // Further FAT sector numbers live in a chain of DIFAT sectors, each
     // ending with the number of the next one.
     quint32 difat = U32(h + 0x44);
-    quint64 difatSteps = 0;
+    std::vector<bool> seen;
     const qsizetype perDifat = sectorSize_ / 4 - 1;
     while (fatSectors.size() < fatCount && difat != kEndOfChain && difat != kFreeSector) {
-        if (++difatSteps > sectorCount_) {
-            ThrowXlsDamaged(QStringLiteral("цепочка секторов зациклена"));
-        }
         qsizetype available = 0;
         const char* s = sector(difat, &available);
+        seen.resize(sectorCount_, false);
+        if (seen[difat]) {
+            ThrowXlsDamaged(QStringLiteral("цепочка секторов зациклена"));
+        }
+        seen[difat] = true;
         if (available < sectorSize_) {
             ThrowXlsDamaged(QStringLiteral("составной файл обрывается"));
         }

@@ -169,6 +169,16 @@ INSTANTIATE_TEST_SUITE_P(
                        return f;
                    },
                    "зациклена"},
+        DamageCase{"DIFAT chain loops",
+                   [] {
+                       QByteArray f = BuildCfb({{"Filler", QByteArray(8 << 20, 'f')},
+                                                {"Workbook", SimpleBook() + QByteArray(5000, 0)}});
+                       const quint32 difat = CfbU32(f, 0x44);
+                       SetU32(f, (qsizetype(difat) + 1) * 512 + 508, difat);
+                       SetU32(f, 0x2C, CfbU32(f, 0x2C) + 200);
+                       return f;
+                   },
+                   "зациклена"},
         DamageCase{"directory tree loops",
                    [] { return Patched([](auto& f) { return DirEntryOffset(f, 1) + 72; }, 1); },
                    "каталог"},

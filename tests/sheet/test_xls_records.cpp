@@ -322,6 +322,16 @@ TEST(XlsRecords, ContainerVariants) {
               "T:маленькая книга");
 }
 
+TEST(XlsRecords, LargeFileWithFatListedInDifatSectors) {
+    // 8 MB before the workbook: its sectors are mapped by FAT sectors that
+    // only the DIFAT chain lists (the header holds the first 109).
+    Book book = OneSheet(Number(0, 0, 77));
+    const QByteArray file = BuildCfb(
+        {{"Filler", QByteArray(8 << 20, 'f')}, {"Workbook", book.build() + QByteArray(5000, 0)}});
+    ASSERT_NE(CfbU32(file, 0x48), 0u) << "no DIFAT sector";
+    EXPECT_EQ(Read(*sheet::OpenXlsWorkbookData(file), 1, 1), "N:77");
+}
+
 TEST(XlsRecords, WorkbookPreferredOverBook) {
     Book biff8 = OneSheet(Number(0, 0, 8));
     Book biff5 = OneSheet(Number(0, 0, 5));
