@@ -11,6 +11,8 @@ packages=(
   postgresql
   sqlite3
   xvfb xauth fonts-dejavu-core
+  # .xls fixture generators and the reader's fuzz target
+  python3-xlwt python3-xlrd libspreadsheet-writeexcel-perl clang libclang-rt-14-dev
 )
 
 missing=()

@@ -78,19 +78,19 @@ const char* CfbFile::sector(quint32 id, qsizetype* available) const {
 std::vector<quint32> CfbFile::chain(quint32 start, const std::vector<quint32>& table,
                                     quint64 sectorLimit, quint64 wanted) const {
     std::vector<quint32> ids;
+    std::vector<bool> seen(std::min<quint64>(table.size(), sectorLimit), false);
     quint32 id = start;
-    // A chain longer than the table has visited some sector twice.
-    const quint64 maxSteps = std::min<quint64>(table.size(), sectorLimit);
     while (id != kEndOfChain) {
         if (wanted != 0 && ids.size() == wanted) {
             break;
         }
-        if (id >= table.size() || id >= sectorLimit) {
+        if (id >= seen.size()) {
             ThrowXlsDamaged(QStringLiteral("номер сектора за пределами файла"));
         }
-        if (ids.size() >= maxSteps) {
+        if (seen[id]) {
             ThrowXlsDamaged(QStringLiteral("цепочка секторов зациклена"));
         }
+        seen[id] = true;
         ids.push_back(id);
         id = table[id];
     }
@@ -119,14 +119,16 @@ void CfbFile::readFat() {
     // Further FAT sector numbers live in a chain of DIFAT sectors, each
     // ending with the number of the next one.
     quint32 difat = U32(h + 0x44);
-    quint64 difatSteps = 0;
+    std::vector<bool> seen;
     const qsizetype perDifat = sectorSize_ / 4 - 1;
     while (fatSectors.size() < fatCount && difat != kEndOfChain && difat != kFreeSector) {
-        if (++difatSteps > sectorCount_) {
-            ThrowXlsDamaged(QStringLiteral("цепочка секторов зациклена"));
-        }
         qsizetype available = 0;
         const char* s = sector(difat, &available);
+        seen.resize(sectorCount_, false);
+        if (seen[difat]) {
+            ThrowXlsDamaged(QStringLiteral("цепочка секторов зациклена"));
+        }
+        seen[difat] = true;
         if (available < sectorSize_) {
             ThrowXlsDamaged(QStringLiteral("составной файл обрывается"));
         }
