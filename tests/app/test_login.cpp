@@ -94,6 +94,7 @@ const LoginCase kCases[] = {
     {"ИВАНОВ", "пароль", LoginOutcome::Passed},
     {"EMPTYPWD", "", LoginOutcome::Passed},
     {"ADMIN' OR '1'='1", "", LoginOutcome::UnknownUser},
+    {"КТО? :name $1", "p", LoginOutcome::UnknownUser},  // markers inside the quoted login are text
 };
 
 TEST_P(LoginTest, EveryOutcome) {
