@@ -14,7 +14,7 @@ flags=(-std=c++20 -O1 -g -fPIC -fsanitize=fuzzer-no-link,address,undefined
        -fno-sanitize-recover=undefined -I. $(pkg-config --cflags Qt6Core))
 sources=(sheet/cfb_file.cpp sheet/number_format.cpp sheet/xls_errors.cpp sheet/xls_globals.cpp
          sheet/xls_reader.cpp sheet/xls_records.cpp sheet/xls_sheet.cpp
-         tests/fuzz/xls_reader_fuzz.cpp)
+         support/ansi.cpp tests/fuzz/xls_reader_fuzz.cpp)
 objects=()
 for src in "${sources[@]}"; do
   obj="$out/obj/$(basename "${src%.cpp}").o"

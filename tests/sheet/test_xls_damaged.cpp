@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "sheet/xls_reader.h"
@@ -233,6 +234,36 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"globals of another kind",
                    [] { return StreamWith(Record(0x0809, U16(0x0600) + U16(0x0010) + U32(0))); },
                    kDamaged}));
+
+// The same refusals when the file is read from disk rather than memory.
+TEST(XlsDamaged, RefusedFromDisk) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"cut.xls", Cut("long-sst.xls", 60000), kDamaged},
+        {"header.xls", Cut("values.xls", 300), kDamaged},
+        {"locked.xls", WithFilePass(), kEncrypted},
+        {"document.doc", BuildCfb({{"WordDocument", QByteArray(5000, 'w')}}), kNotSpreadsheet},
+        {"package.xlsx", QByteArray("PK\x03\x04") + QByteArray(600, 0), "Excel 97–2003"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(c.bytes) == c.bytes.size());
+        f.close();
+        try {
+            sheet::OpenXlsWorkbook(path)->cell(1, 1);
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const SheetError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.name << ": expected \"" << c.message << "\", got \"" << e.what() << "\"";
+        }
+    }
+}
 
 // Every fixture with bytes changed at many places: each open either works or
 // fails with SheetError, never worse.
