@@ -6,6 +6,7 @@
 # under tests/data/xls/ as a regression fixture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh dev
 seconds="${1:-30}"
 out="${SI_BUILD_DIR:-build}/fuzz-xls"
 mkdir -p "$out/obj" "$out/corpus"
