@@ -57,7 +57,7 @@ QString ErrorNameFromCode(quint8 code) {
         case 0x2B:
             return QStringLiteral("#GETTING_DATA");
         default:
-            return QStringLiteral("(код %1)").arg(code);
+            return QString();  // not a code any version writes
     }
 }
 
@@ -128,8 +128,13 @@ QString GeneralNumberText(double number) {
     return out;
 }
 
-QString CellErrorName(const CellValue& value) {
-    return value.text.isEmpty() ? ErrorNameFromCode(value.errorCode) : value.text;
+QString CellErrorMessage(const CellValue& value, const QString& cell) {
+    const QString name = value.text.isEmpty() ? ErrorNameFromCode(value.errorCode) : value.text;
+    QString message = cell.isEmpty()
+                          ? QStringLiteral("Ячейка содержит значение ошибки")
+                          : QStringLiteral("Ячейка %1 содержит значение ошибки").arg(cell);
+    if (!name.isEmpty()) message += u' ' + name;
+    return message + u'.';
 }
 
 QString CellValueText(const CellValue& value) {
@@ -145,8 +150,7 @@ QString CellValueText(const CellValue& value) {
         case CellValue::Kind::Error:
             break;
     }
-    throw CellValueError(
-        QStringLiteral("Ячейка содержит значение ошибки %1.").arg(CellErrorName(value)));
+    throw CellValueError(CellErrorMessage(value));
 }
 
 }  // namespace sheet

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "sheet/xlsx_number_format.h"
+#include "sheet/number_format.h"
 #include "sheet/xlsx_xml.h"
 #include "support/error.h"
 
@@ -125,8 +125,8 @@ public:
         result.reserve(xfFormats_.size());
         for (int id : xfFormats_) {
             const auto custom = customFormats_.constFind(id);
-            result.push_back(custom != customFormats_.constEnd() ? IsDateFormatCode(*custom)
-                                                                 : IsBuiltinDateFormat(id));
+            result.push_back(
+                IsDateFormat(id, custom != customFormats_.constEnd() ? *custom : QString()));
         }
         return result;
     }

@@ -84,11 +84,13 @@ bool IsoDateSerial(const QString& text, bool date1904, double& serial) {
     return true;
 }
 
-XlsxSheetStream::XlsxSheetStream(const XlsxPackage& package, const QString& part, bool date1904)
+XlsxSheetStream::XlsxSheetStream(const XlsxPackage& package, const QString& part, bool date1904,
+                                 qsizetype sharedStrings)
     : stream_(package.open(part)),
       parser_(*this, stream_->partName()),
       part_(stream_->partName()),
-      date1904_(date1904) {}
+      date1904_(date1904),
+      sharedStrings_(sharedStrings) {}
 
 XlsxSheetStream::~XlsxSheetStream() = default;
 
@@ -263,6 +265,13 @@ void XlsxSheetStream::endCell() {
                     if (Trimmed(value_).empty()) return;
                     cell_.type = Type::Shared;
                     if (!ParseIndex(value_, cell_.shared)) bad("номер строки таблицы не читается");
+                    if (qsizetype(cell_.shared) >= sharedStrings_) {
+                        fail(QStringLiteral("ячейка %1 ссылается на строку %2, а в таблице строк "
+                                            "их %3")
+                                 .arg(CellReference(row_.number, cell_.column))
+                                 .arg(cell_.shared)
+                                 .arg(sharedStrings_));
+                    }
                     break;
                 case CellType::FormulaText:
                     cell_.type = Type::Text;

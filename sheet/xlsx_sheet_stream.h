@@ -34,8 +34,10 @@ struct XlsxRow {
 // handed out are in memory. Throws SheetError for a damaged part.
 class XlsxSheetStream : private XmlHandler {
 public:
-    // `date1904` decides the serial of ISO date cells (t="d").
-    XlsxSheetStream(const XlsxPackage& package, const QString& part, bool date1904);
+    // `date1904` decides the serial of ISO date cells (t="d"); a shared
+    // string index at or past `sharedStrings` is a fault of the part.
+    XlsxSheetStream(const XlsxPackage& package, const QString& part, bool date1904,
+                    qsizetype sharedStrings);
     ~XlsxSheetStream() override;
 
     // The next row that holds a value; false at the end of the sheet.
@@ -56,6 +58,7 @@ private:
     XmlParser parser_;
     QString part_;
     bool date1904_;
+    qsizetype sharedStrings_;
     bool suspended_ = false;
     bool finished_ = false;
 

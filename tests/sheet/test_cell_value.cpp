@@ -58,6 +58,10 @@ const NumberCase kNumberCases[] = {
     {5e-324, "4,94065645841247E-324"},
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 class NumberText : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberText, GeneralForm) {
@@ -109,6 +113,10 @@ const DateCase kDateCases[] = {
     {2957003, true, "31.12.9999"},
     {2957004, true, "2957004"},
 };
+
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << c.serial << " -> " << c.text;
+}
 
 class DateText : public ::testing::TestWithParam<DateCase> {};
 
