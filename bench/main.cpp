@@ -26,6 +26,7 @@ namespace {
 struct ChildResult {
     int status = -1;
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKb = 0;
 };
 
@@ -54,6 +55,8 @@ ChildResult RunChild(const QStringList& args, const QString& stdoutPath) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.peakKb = usage.ru_maxrss;
+    result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return result;
 }
 
@@ -133,6 +136,11 @@ int main(int argc, char** argv) {
               .arg(import.seconds, 0, 'f', 1)
               .arg(rows / import.seconds, 0, 'f', 0)
               .arg(import.peakKb / 1024.0, 0, 'f', 1));
+    // Processor time is what the machine's other work disturbs least; the
+    // difference to the wall time is mostly waiting for the disk.
+    Print(QStringLiteral("  processor time %1 s (%2 rows per processor second)")
+              .arg(import.cpuSeconds, 0, 'f', 1)
+              .arg(rows / import.cpuSeconds, 0, 'f', 0));
     QFile out(dir.filePath(QStringLiteral("import-%1.out").arg(rows)));
     if (out.open(QIODevice::ReadOnly)) {
         const QStringList lines = QString::fromUtf8(out.readAll()).split(QStringLiteral("\r\n"));

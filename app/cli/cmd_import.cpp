@@ -159,8 +159,11 @@ std::optional<QString> ReadPassword(const QString& path) {
 
 std::atomic<bool> g_stopRequested{false};
 
+// The first Ctrl+C stops the run after the row in hand; a second one ends
+// the program at once (the open row's transaction is then never committed).
 extern "C" void OnInterrupt(int) {
     g_stopRequested = true;
+    std::signal(SIGINT, SIG_DFL);
 }
 
 // The import run's window, made of the command's options.

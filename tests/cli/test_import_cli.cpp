@@ -116,6 +116,13 @@ TEST_P(ImportCliTest, SavesTheReportInTheAnsiCodePage) {
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_TRUE(r.outText().contains(
         QStringLiteral("3 Значение в \"Пол\" не входит в множество допустимых значений")));
+
+    // A report that cannot be saved: the run's work stands, the status says so.
+    const CliResult unsaved = import({"--report", dir_.path()}, sheet({Person(3)}, "more.xlsx"));
+    EXPECT_EQ(unsaved.exitCode, 1);
+    EXPECT_TRUE(unsaved.outText().startsWith(QStringLiteral("СТАТИСТИКА")));
+    EXPECT_TRUE(unsaved.errText().contains(dir_.path())) << unsaved.errText().toStdString();
+    EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM PERSON").toInt(), 3);
 }
 
 struct UsageCase {
