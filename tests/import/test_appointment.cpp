@@ -116,12 +116,14 @@ TEST_P(AppointmentTest, ExistingPostGetsNoLinkToANewCode) {
 TEST_P(AppointmentTest, SamePostAndDepartmentAreAddedOnce) {
     const QString longPost = QString(60, u'д');
     const QString longDepartment = QString(55, u'о');
-    ASSERT_EQ(run({With(Card(1), Job("Инженер", "ОГМ")), With(Card(2), Job("Инженер", "ОГМ")),
+    ASSERT_EQ(run({With(With(Card(1), Job("Инженер", "ОГМ")), {{37, "22446"}}),
+                   With(With(Card(2), Job("Инженер", "ОГМ")), {{37, "22446"}}),
                    With(Card(3), Job(longPost, longDepartment)),
                    With(Card(4), Job(longPost, longDepartment))}),
               QString());
     EXPECT_EQ(count("KPOST"), 2);
     EXPECT_EQ(count("KDEPART"), 2);
+    EXPECT_EQ(count("KOKPDTR"), 1);
     EXPECT_EQ(count("Appointment"), 4);
     EXPECT_EQ(values("SELECT POST_ID FROM Appointment ORDER BY ID"),
               (QStringList{"1", "1", "2", "2"}));

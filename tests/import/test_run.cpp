@@ -265,5 +265,39 @@ TEST_P(RunTest, CountersAndRemarkCountAreShownAsTheyChange) {
     EXPECT_EQ(value("SELECT MALE FROM PERSON"), "0");
 }
 
+TEST_P(RunTest, ReportOfARunLineByLine) {
+    db().exec(
+        "INSERT INTO PERSON (PERS_ID, FAM, PSP_SER, PSP_NUM) VALUES (9, 'Старый', '4503', "
+        "'100003')");
+    host_.answers = {{false, false}};
+    ASSERT_EQ(run({With(With(Card(1), Job("Инженер", "ОГМ")), {{21, "Институт"}}),
+                   With(Card(2), {{3, QString()}}), Card(3),
+                   With(Card(4), {{1, QString(51, u'ф')}}), SheetRow{{2, "Имя"}}}),
+              QString());
+    const QString report = import::BuildReport(state_.counters, state_.remarks);
+    const QStringList expected = {
+        "СТАТИСТИКА",
+        "",
+        "считано строк: 4",
+        "пропущено строк: 1",
+        "добавлено карточек: 2",
+        "перезаписано карточек: 0",
+        "проигнорировано дубликатов: 1",
+        "добавлено учебных заведений: 1",
+        "добавлено должностей: 1",
+        "добавлено подразделений: 1",
+        "",
+        "ЗАМЕЧАНИЯ",
+        "",
+        "3 Строка не записана - отсутствует обязательное значение \"Отчество\"",
+        "4 Строка не записана - дублирование паспортных данных",
+        "5 Количество символов в \"Фамилия\" больше допустимого, значение усечено",
+        "6 Работа завершена - пустое значение в \"Серия паспорта\", однако другие столбцы "
+        "содержат непустые значения",
+        "",
+    };
+    EXPECT_EQ(report.split(QStringLiteral("\r\n")), expected);
+}
+
 }  // namespace
 }  // namespace test
