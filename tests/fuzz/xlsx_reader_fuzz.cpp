@@ -14,8 +14,6 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "sheet/xlsx_reader.h"
 #include "support/error.h"
@@ -26,7 +24,9 @@ const char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 const char kRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const char kPkg[] = "http://schemas.openxmlformats.org/package/2006/relationships";
 
-QByteArray Head() { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"; }
+QByteArray Head() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+}
 
 QByteArray Relationship(const char* id, const char* type, const char* target) {
     return QByteArray("<Relationship Id=\"") + id + "\" Type=\"" + kRel + "/" + type +
@@ -70,9 +70,9 @@ bool WritePackage(const char* path, const QList<Part>& parts) {
     zip_t* archive = zip_open(path, ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) return false;
     for (const Part& part : parts) {
-        void* copy = std::malloc(part.data.size() + 1);
-        std::memcpy(copy, part.data.constData(), part.data.size());
-        zip_source_t* source = zip_source_buffer(archive, copy, part.data.size(), 1);
+        // The parts outlive zip_close(), so libzip may use their bytes in place.
+        zip_source_t* source =
+            zip_source_buffer(archive, part.data.constData(), part.data.size(), 0);
         const zip_int64_t index = zip_file_add(archive, part.name, source, ZIP_FL_ENC_UTF_8);
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
@@ -83,7 +83,8 @@ bool WritePackage(const char* path, const QList<Part>& parts) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const QByteArray path = QByteArray("/tmp/xlsx-fuzz-") + QByteArray::number(getpid()) + ".xlsx";
+    static const QByteArray path =
+        QByteArray("/tmp/xlsx-fuzz-") + QByteArray::number(getpid()) + ".xlsx";
     const QByteArray rest(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     const int mode = data[0] % 6;
     if (mode == 0) {
