@@ -90,8 +90,11 @@ QString DateText(const CellValue& value) {
     const double stored = value.number;
     const double serial = value.date1904 ? stored + k1904Offset : stored;
     if (!(stored >= 0) || serial >= kLastSerial + 1) return GeneralNumberText(stored);
-    if (stored < 1) {  // a time of day alone, unless it rounds up to a whole day
-        const qint64 seconds = std::llround(stored * kSecondsPerDay);
+    // A time of day alone, unless it rounds up to a whole day. In the 1904
+    // system a serial below 1 is a real day (01.01.1904), so the test is on
+    // the 1900-based serial.
+    if (serial < 1) {
+        const qint64 seconds = std::llround(serial * kSecondsPerDay);
         if (seconds < kSecondsPerDay) return TimeText(seconds);
     }
 
