@@ -44,12 +44,12 @@ public:
     bool next(XlsxRow& row);
 
 private:
-    void startElement(const XmlName& name, const char** attributes) override;
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override;
     void endElement(const XmlName& name) override;
     void characters(const char* data, int length) override;
 
-    void startRow(const char** attributes);
-    void startCell(const char** attributes);
+    void startRow(const XmlAttributes& attributes);
+    void startCell(const XmlAttributes& attributes);
     void endCell();
     void endRow();
     [[noreturn]] void fail(const QString& problem) const;
@@ -64,6 +64,7 @@ private:
 
     std::deque<XlsxRow> ready_;
     XlsxRow row_;
+    std::vector<XlsxRawCell> spare_;  // storage of a row handed out, for reuse
     int lastRowNumber_ = 0;
     int lastColumn_ = 0;
     bool inSheetData_ = false;

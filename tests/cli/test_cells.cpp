@@ -149,3 +149,22 @@ TEST_F(CellsCommand, BadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same command on an .xls workbook: formula results and error values.
+TEST(CellsCommandXls, FormulaResultsAndErrors) {
+    const QString file = QStringLiteral(SI_SOURCE_DIR "/tests/data/xls/formulas.xls");
+    const CliRun run = RunCells({"--rows", "2", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.lines.size(), 1) << run.out.toStdString();
+    const QJsonArray cells = run.lines[0].value("cells").toArray();
+    ASSERT_EQ(cells.size(), sheet::kColumnCount);
+    EXPECT_EQ(cells[0].toString(), QStringLiteral("42"));
+    EXPECT_EQ(cells[1].toString(), QStringLiteral("Петров"));
+    EXPECT_EQ(cells[2].toString(), QStringLiteral("True"));
+    EXPECT_TRUE(cells[4].isNull()) << "an error result prints as null";
+    EXPECT_EQ(cells[7].toString(), QStringLiteral("02.01.2024 12:00:00"));
+}
+
+}  // namespace

@@ -210,7 +210,7 @@ const HandMadeCase kHandMadeCases[] = {
      {},
      kDateStyles,
      "date1904=\"true\"",
-     "6:00:00",
+     "01.01.1904 6:00:00",
      "02.01.1904"},
     {"formula without a cached result",
      "<row r=\"1\"><c r=\"A1\"><f>1+1</f></c></row>",

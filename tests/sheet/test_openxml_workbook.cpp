@@ -1,9 +1,11 @@
 // Which worksheet an .xlsx workbook reads, how its package is found, and
 // reading rows forward, backward and past the end.
 
+#include <xlsxwriter.h>
+
 #include "common/xlsx_builder.h"
-#include "sheet/columns.h"
 #include "openxml_test_support.h"
+#include "sheet/columns.h"
 
 using test::XlsxBuilder;
 using test::ZipMember;
@@ -118,6 +120,24 @@ TEST_F(XlsxWorkbook, ActiveSheetSavedByTheWriter) {
     }
     const auto book = sheet::OpenWorkbook(file);
     EXPECT_EQ(book->cellText(2, 1), QStringLiteral("лист 1"));
+}
+
+// Streaming writers with zip64 records (libxlsxwriter's large-file mode)
+// leave the local headers at odds with the directory; the data is sound.
+TEST_F(XlsxWorkbook, Zip64PackageInConstantMemoryMode) {
+    const QString file = path("zip64.xlsx");
+    lxw_workbook_options options = {LXW_TRUE, nullptr, LXW_TRUE};
+    lxw_workbook* workbook = workbook_new_opt(file.toUtf8().constData(), &options);
+    ASSERT_NE(workbook, nullptr);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    for (int row = 0; row < 100; ++row) worksheet_write_number(sheet, row, 0, row, nullptr);
+    worksheet_write_string(sheet, 100, 1, "последняя", nullptr);
+    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+
+    const auto book = sheet::OpenWorkbook(file);
+    EXPECT_EQ(book->cellText(51, 1), QStringLiteral("50"));
+    EXPECT_EQ(book->cellText(101, 2), QStringLiteral("последняя"));
+    EXPECT_EQ(book->lastRow(), 101);
 }
 
 // Package layouts other writers use: they must read the same.

@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"formulas.xls", 2, 7, "02.01.2024"},
         TextCase{"formulas.xls", 2, 8, "02.01.2024 12:00:00"},
         TextCase{"formulas.xls", 2, 9, "0,333333333333333"},
+        TextCase{"dates-1904.xls", 2, 1, "01.01.1904"},
         TextCase{"dates-1904.xls", 3, 1, "01.01.2021"}, TextCase{"chart-active.xls", 2, 1, "10"}));
 
 }  // namespace
