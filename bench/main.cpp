@@ -2,7 +2,11 @@
 // host database with init-db and imports the workbook through the CLI,
 // printing rows per second and the import's peak memory.
 //
-//   si_bench_workbook --cli PATH [--rows N] [--dir DIR]
+//   si_bench_workbook --cli PATH [--rows N] [--dir DIR] [--prepare-only]
+//
+// --prepare-only leaves the workbook, the fresh database and the password
+// file in DIR and prints the import command line, for profiling the import
+// alone.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,14 +76,26 @@ int main(int argc, char** argv) {
     QString cli;
     int rows = 10000;
     QString dirPath;
+    bool prepareOnly = false;
     const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--cli") cli = args[i + 1];
-        if (args[i] == u"--rows") rows = args[i + 1].toInt();
-        if (args[i] == u"--dir") dirPath = args[i + 1];
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == u"--prepare-only") {
+            prepareOnly = true;
+        } else if (args[i] == u"--cli" && hasValue) {
+            cli = args[++i];
+        } else if (args[i] == u"--rows" && hasValue) {
+            rows = args[++i].toInt();
+        } else if (args[i] == u"--dir" && hasValue) {
+            dirPath = args[++i];
+        } else {
+            rows = 0;
+        }
     }
-    if (cli.isEmpty() || rows <= 0) {
-        std::fprintf(stderr, "usage: si_bench_workbook --cli PATH [--rows N] [--dir DIR]\n");
+    if (cli.isEmpty() || rows <= 0 || (prepareOnly && dirPath.isEmpty())) {
+        std::fprintf(stderr,
+                     "usage: si_bench_workbook --cli PATH [--rows N] [--dir DIR] "
+                     "[--prepare-only]\n");
         return 2;
     }
     QTemporaryDir temporary;
@@ -127,10 +143,16 @@ int main(int argc, char** argv) {
     }
     QSqlDatabase::removeDatabase("bench");
 
+    const QStringList importCommand = {
+        cli,      "import",       "--connection", connection, "--login", "ADMIN", "--password-file",
+        password, "--duplicates", "overwrite",    "--report", report,    workbook};
+    if (prepareOnly) {
+        Print(QStringLiteral("import command: '") + importCommand.join(QStringLiteral("' '")) +
+              u'\'');
+        return 0;
+    }
     const ChildResult import =
-        RunChild({cli, "import", "--connection", connection, "--login", "ADMIN", "--password-file",
-                  password, "--duplicates", "overwrite", "--report", report, workbook},
-                 dir.filePath(QStringLiteral("import-%1.out").arg(rows)));
+        RunChild(importCommand, dir.filePath(QStringLiteral("import-%1.out").arg(rows)));
     Print(QStringLiteral("import: exit status %1, %2 s, %3 rows/s, peak memory %4 MB")
               .arg(import.status)
               .arg(import.seconds, 0, 'f', 1)
