@@ -1,19 +1,25 @@
 #include "db/bound_literals.h"
 
+#include "db/ascii_words.h"
+
 namespace db {
 
 namespace {
 
-bool IsWordStart(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c.unicode() > 127;
+bool IsWordStart(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c > 127;
 }
 
-bool IsWordChar(QChar c) {
+bool IsWordChar(char16_t c) {
     return IsWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$';
 }
 
-bool IsDigit(QChar c) {
+bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
+}
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
 }
 
 // Longest run of digits taken out: 18 always fits a 64-bit integer.
@@ -22,77 +28,76 @@ constexpr qsizetype kMaxDigits = 18;
 }  // namespace
 
 bool BindLiterals(const QString& sql, BoundLiterals& out) {
+    const auto* s = reinterpret_cast<const char16_t*>(sql.utf16());
     const qsizetype n = sql.size();
     qsizetype i = 0;
-    while (i < n && sql[i].isSpace()) ++i;
+    while (i < n && IsBlank(s[i])) ++i;
     {
         qsizetype j = i;
-        while (j < n && IsWordChar(sql[j])) ++j;
+        while (j < n && IsWordChar(s[j])) ++j;
         const QStringView first = QStringView(sql).mid(i, j - i);
-        if (first.compare(u"SELECT", Qt::CaseInsensitive) != 0 &&
-            first.compare(u"UPDATE", Qt::CaseInsensitive) != 0 &&
-            first.compare(u"DELETE", Qt::CaseInsensitive) != 0) {
+        if (!IsKeyword(first, "SELECT") && !IsKeyword(first, "UPDATE") &&
+            !IsKeyword(first, "DELETE")) {
             return false;
         }
+        i = j;
     }
 
     enum class Before { Other, Comparison };
     Before before = Before::Other;
     bool inWhere = false;
     QString text;
-    text.reserve(n);
     QVariantList values;
-    text.append(QStringView(sql).left(i));
+    qsizetype copied = 0;  // the text up to here is in `text` or taken out
+    auto takeOut = [&](qsizetype from, qsizetype to, QVariant value) {
+        if (text.isEmpty()) text.reserve(n);
+        text.append(QStringView(sql).mid(copied, from - copied));
+        text += u'?';
+        values.append(std::move(value));
+        copied = to;
+    };
 
     while (i < n) {
-        const QChar c = sql[i];
-        if (c.isSpace()) {
-            text += c;
+        const char16_t c = s[i];
+        if (IsBlank(c)) {
             ++i;
             continue;
         }
         if (c == u'\'') {
             // A quoted text; '' inside stands for one quote.
-            QString value;
             qsizetype j = i + 1;
-            bool closed = false;
-            while (j < n) {
-                if (sql[j] == u'\'') {
-                    if (j + 1 < n && sql[j + 1] == u'\'') {
-                        value += u'\'';
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
+            bool doubled = false;
+            for (;;) {
+                while (j < n && s[j] != u'\'') ++j;
+                if (j >= n) return false;
+                if (j + 1 < n && s[j + 1] == u'\'') {
+                    doubled = true;
+                    j += 2;
+                    continue;
                 }
-                value += sql[j];
-                ++j;
+                break;
             }
-            if (!closed) return false;
             if (inWhere && before == Before::Comparison) {
-                text += u'?';
-                values.append(QVariant(value));
-            } else {
-                text.append(QStringView(sql).mid(i, j + 1 - i));
+                QString value = sql.mid(i + 1, j - i - 1);
+                if (doubled) value.replace(QStringLiteral("''"), QStringLiteral("'"));
+                takeOut(i, j + 1, QVariant(std::move(value)));
             }
             i = j + 1;
             before = Before::Other;
             continue;
         }
         if (c == u'"' || c == u'`' || c == u'[') {
-            // A quoted name, copied as it stands.
-            const QChar close = c == u'[' ? QChar(u']') : c;
+            // A quoted name, left as it stands.
+            const char16_t close = c == u'[' ? u']' : c;
             qsizetype j = i + 1;
-            while (j < n && sql[j] != close) ++j;
+            while (j < n && s[j] != close) ++j;
             if (j >= n) return false;
-            text.append(QStringView(sql).mid(i, j + 1 - i));
             i = j + 1;
             before = Before::Other;
             continue;
         }
-        if ((c == u'-' && i + 1 < n && sql[i + 1] == u'-') ||
-            (c == u'/' && i + 1 < n && sql[i + 1] == u'*')) {
+        if ((c == u'-' && i + 1 < n && s[i + 1] == u'-') ||
+            (c == u'/' && i + 1 < n && s[i + 1] == u'*')) {
             return false;  // comments: left to the engine
         }
         if (c == u'?' || c == u':' || c == u'@' || c == u'$') {
@@ -100,37 +105,33 @@ bool BindLiterals(const QString& sql, BoundLiterals& out) {
         }
         if (IsWordStart(c)) {
             qsizetype j = i;
-            while (j < n && IsWordChar(sql[j])) ++j;
+            while (j < n && IsWordChar(s[j])) ++j;
             const QStringView word = QStringView(sql).mid(i, j - i);
-            text.append(word);
-            if (word.compare(u"WHERE", Qt::CaseInsensitive) == 0) inWhere = true;
-            before = word.compare(u"LIKE", Qt::CaseInsensitive) == 0 ? Before::Comparison
-                                                                     : Before::Other;
+            if (IsKeyword(word, "WHERE")) inWhere = true;
+            before = IsKeyword(word, "LIKE") ? Before::Comparison : Before::Other;
             i = j;
             continue;
         }
         if (IsDigit(c)) {
             qsizetype j = i;
-            while (j < n && IsDigit(sql[j])) ++j;
-            const bool whole = j >= n || !(IsWordChar(sql[j]) || sql[j] == u'.');
+            while (j < n && IsDigit(s[j])) ++j;
+            const bool whole = j >= n || !(IsWordChar(s[j]) || s[j] == u'.');
             if (inWhere && before == Before::Comparison && whole && j - i <= kMaxDigits) {
-                text += u'?';
-                values.append(QVariant(QStringView(sql).mid(i, j - i).toLongLong()));
+                takeOut(i, j, QVariant(QStringView(sql).mid(i, j - i).toLongLong()));
             } else {
                 // A number with a fraction or exponent, or one in another
                 // place, stays as it stands.
-                while (j < n && (IsWordChar(sql[j]) || sql[j] == u'.')) ++j;
-                text.append(QStringView(sql).mid(i, j - i));
+                while (j < n && (IsWordChar(s[j]) || s[j] == u'.')) ++j;
             }
             i = j;
             before = Before::Other;
             continue;
         }
-        text += c;
         before = (c == u'=' || c == u'<' || c == u'>') ? Before::Comparison : Before::Other;
         ++i;
     }
     if (values.isEmpty()) return false;
+    text.append(QStringView(sql).mid(copied));
     out.text = std::move(text);
     out.values = std::move(values);
     return true;

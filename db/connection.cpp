@@ -1,5 +1,7 @@
 #include "db/connection.h"
 
+#include <sqlite3.h>
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -93,6 +95,11 @@ void Connection::Impl::startCache() {
     sqlite3* handle = sqlite::HandleOf(db.driver()->handle());
     if (!handle) return;
     cache->statements = std::make_unique<sqlite::StatementCache>(handle, kSqliteStatementCacheSize);
+    // The same plan whatever values are bound: the lookup of a passport
+    // compares the series with LIKE, and without this SQLite prepares that
+    // statement again for every new series in case an index could serve the
+    // pattern. The search goes by the passport number's index either way.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
     try {
         // In write-ahead-log mode a commit is safe against the program or
         // the system failing once it is written to the log; syncing the log

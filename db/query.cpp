@@ -5,10 +5,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
 
+#include "db/ascii_words.h"
 #include "db/bound_literals.h"
 #include "db/columns.h"
 #include "db/connection.h"
@@ -44,11 +46,11 @@ public:
         while (i_ < s_.size() && s_[i_].isSpace()) ++i_;
         return !required || i_ > from;
     }
-    bool keyword(QStringView word) {
-        if (QStringView(s_).mid(i_, word.size()).compare(word, Qt::CaseInsensitive) != 0) {
-            return false;
-        }
-        i_ += word.size();
+    // A keyword in capital letters, letter case ignored.
+    bool keyword(const char* upper) {
+        const qsizetype n = qsizetype(qstrlen(upper));
+        if (!IsKeyword(QStringView(s_).mid(i_, n), upper)) return false;
+        i_ += n;
         return true;
     }
     bool symbol(QChar c) {
@@ -74,8 +76,11 @@ private:
 // The table a "SELECT ... FROM <table> ..." row set reads: the name after
 // the first word FROM followed by blanks.
 QString TableOfStatement(const QString& sql) {
-    for (qsizetype at = sql.indexOf(QLatin1String("FROM"), 0, Qt::CaseInsensitive); at >= 0;
-         at = sql.indexOf(QLatin1String("FROM"), at + 1, Qt::CaseInsensitive)) {
+    const qsizetype n = sql.size();
+    for (qsizetype at = 0; at + 4 <= n; ++at) {
+        if ((sql[at].unicode() | 0x20) != u'f' || !IsKeyword(QStringView(sql).mid(at, 4), "FROM")) {
+            continue;
+        }
         if (at > 0 && (IsNameChar(sql[at - 1]) || sql[at - 1].unicode() > 127)) continue;
         Scanner s(sql);
         s.seek(at + 4);
@@ -143,17 +148,41 @@ bool IsNullValue(const QVariant& v) {
     }
 }
 
+// YYYY-MM-DD, as Qt::ISODate writes it, without its general machinery: an
+// imported row stores a dozen dates.
+QString IsoDate(const QDate& date) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999) return date.toString(Qt::ISODate);
+    const char16_t text[10] = {char16_t(u'0' + year / 1000),
+                               char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),
+                               char16_t(u'0' + year % 10),
+                               u'-',
+                               char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),
+                               u'-',
+                               char16_t(u'0' + day / 10),
+                               char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
 // The value as the engine binds it: integers stay integers, text stays text
 // (a null QString is empty text, not NULL), a date is a date without time.
+// Applying it twice changes nothing.
 QVariant ToBindValue(const QVariant& v, Engine engine) {
     if (IsNullValue(v)) return QVariant();
     switch (v.typeId()) {
         case QMetaType::QString:
-            if (v.toString().isNull()) return QVariant(QStringLiteral(""));
+            if (static_cast<const QString*>(v.constData())->isNull()) {
+                return QVariant(QStringLiteral(""));
+            }
             return v;
         case QMetaType::QDate:
             if (engine == Engine::PostgreSQL) return v;
-            return QVariant(v.toDate().toString(Qt::ISODate));
+            return QVariant(IsoDate(v.toDate()));
         case QMetaType::QDateTime:
             if (engine == Engine::PostgreSQL) return v;
             return QVariant(v.toDateTime().toString(Qt::ISODate));
@@ -177,8 +206,8 @@ QVariant FromReadValue(const QVariant& v) {
 bool IsWholeTableSelect(const QString& sql) {
     Scanner s(sql);
     s.blanks(false);
-    if (!s.keyword(u"SELECT") || !s.blanks(true) || !s.symbol(u'*') || !s.blanks(true) ||
-        !s.keyword(u"FROM") || !s.blanks(true) || s.name().isEmpty()) {
+    if (!s.keyword("SELECT") || !s.blanks(true) || !s.symbol(u'*') || !s.blanks(true) ||
+        !s.keyword("FROM") || !s.blanks(true) || s.name().isEmpty()) {
         return false;
     }
     s.blanks(false);
@@ -191,9 +220,7 @@ bool ChangesTables(const QString& sql) {
     Scanner s(sql);
     s.blanks(false);
     const QStringView word = s.name();
-    return word.compare(u"CREATE", Qt::CaseInsensitive) == 0 ||
-           word.compare(u"ALTER", Qt::CaseInsensitive) == 0 ||
-           word.compare(u"DROP", Qt::CaseInsensitive) == 0;
+    return IsKeyword(word, "CREATE") || IsKeyword(word, "ALTER") || IsKeyword(word, "DROP");
 }
 
 // The PostgreSQL driver reads a forward-only result row by row from the
@@ -527,6 +554,21 @@ struct Query::Impl {
         return row[i];
     }
 
+    // What the INSERT of an appended row looks like for the columns set.
+    enum class ReadBack { None, Key, Identity, Row };
+    struct InsertShape {
+        QString table;
+        std::shared_ptr<const Columns> columns;
+        std::vector<int> order;
+        QString text;  // with the RETURNING clause it needs
+        int key = -1;  // the table's key column; -1 when unknown
+        ReadBack readBack = ReadBack::None;
+    };
+    // The shapes used last, the most recent first: the import appends rows of
+    // the same shape for every spreadsheet row.
+    std::deque<InsertShape> shapes;
+    const InsertShape& insertShape();
+
     void postAppend();
     void postEdit();
     void readStoredRow();
@@ -772,11 +814,19 @@ void Query::Impl::readStoredRow() {
     known.clear();
 }
 
-void Query::Impl::postAppend() {
+const Query::Impl::InsertShape& Query::Impl::insertShape() {
+    for (auto it = shapes.begin(); it != shapes.end(); ++it) {
+        if (it->columns == columns && it->order == pendingOrder && it->table == table) {
+            if (it != shapes.begin()) std::rotate(shapes.begin(), it, it + 1);
+            return shapes.front();
+        }
+    }
+    InsertShape shape;
+    shape.table = table;
+    shape.columns = columns;
+    shape.order = pendingOrder;
     QString names;
     QString marks;
-    QVariantList values;
-    values.reserve(qsizetype(pendingOrder.size()));
     for (const int i : pendingOrder) {
         if (!names.isEmpty()) {
             names += QStringLiteral(", ");
@@ -784,82 +834,90 @@ void Query::Impl::postAppend() {
         }
         names += columns->name(i);
         marks += u'?';
-        values.append(pending[i]);
     }
-    QString text = names.isEmpty()
-                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks);
-
-    // The current row becomes the stored row: the values set, the key, and
-    // (read when asked for) the rest. Only a generated key is read back.
+    shape.text = names.isEmpty()
+                     ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks);
     const Engine engine = conn.engine();
     const bool returning = engine == Engine::SQLite || engine == Engine::PostgreSQL;
     const QString keyName = KeyColumnOf(table);
-    const int key = keyName.isEmpty() ? -1 : columns->indexOf(keyName);
-    const int count = columns->count();
-
-    if (key < 0) {
+    shape.key = keyName.isEmpty() ? -1 : columns->indexOf(keyName);
+    if (shape.key < 0) {
         // A table of unknown key: the whole stored row where the engine can
         // give it, else the values set.
-        QVariantList stored;
-        for (int i = 0; i < count; ++i)
-            stored.append(isSet[size_t(i)] ? storedForm(pending[i]) : QVariant());
         if (returning) {
-            text += QStringLiteral(" RETURNING *");
-            RowSet r = rowSet(text, false, values, text);
-            QVariantList got;
-            if (!r.rows->next(got)) {
-                throw DbError(QStringLiteral("Строка не сохранена\nЗапрос: %1").arg(text));
-            }
-            for (int i = 0; i < count; ++i) {
-                const int j = r.columns->indexOf(columns->name(i));
-                stored[i] = j >= 0 && j < got.size() ? got[j] : QVariant();
-            }
-        } else {
-            execute(text, false, values, text);
+            shape.readBack = ReadBack::Row;
+            shape.text += QStringLiteral(" RETURNING *");
         }
-        setRow(std::move(stored));
-        keyIndex = -1;
-        return;
+    } else if (!isSet[size_t(shape.key)]) {
+        if (returning) {
+            shape.readBack = ReadBack::Key;
+            shape.text += QStringLiteral(" RETURNING ") + columns->name(shape.key);
+        } else if (HasGeneratedKey(table)) {
+            shape.readBack = ReadBack::Identity;
+        }
+    }
+    // The import writes five tables row after row; a few more shapes are
+    // kept for tables with optional columns.
+    constexpr size_t kShapes = 12;
+    if (shapes.size() >= kShapes) shapes.pop_back();
+    shapes.push_front(std::move(shape));
+    return shapes.front();
+}
+
+void Query::Impl::postAppend() {
+    const InsertShape& shape = insertShape();
+    const QString& text = shape.text;
+    QVariantList values;
+    values.reserve(qsizetype(pendingOrder.size()));
+    for (const int i : pendingOrder) {
+        // In the engine's form once: the stored row below reads the same.
+        values.append(ToBindValue(pending[i], conn.engine()));
     }
 
-    QVariant keyValue;
-    if (isSet[size_t(key)]) {
-        execute(text, false, values, text);
-        keyValue = storedForm(pending[key]);
-    } else if (returning) {
-        text += QStringLiteral(" RETURNING ") + columns->name(key);
-        RowSet r = rowSet(text, false, values, text);
+    // The current row becomes the stored row: the values set, the key, and
+    // (read when asked for) the rest. Only a generated key is read back.
+    const int count = columns->count();
+    QVariantList stored(count);
+    for (size_t k = 0; k < pendingOrder.size(); ++k) {
+        stored[pendingOrder[k]] = FromReadValue(values[qsizetype(k)]);
+    }
+    auto readOne = [&](const QString& statement, const QVariantList& bound) {
+        RowSet r = rowSet(statement, false, bound, statement);
         QVariantList got;
         if (!r.rows->next(got) || got.isEmpty()) {
-            throw DbError(QStringLiteral("Строка не сохранена\nЗапрос: %1").arg(text));
+            throw DbError(QStringLiteral("Строка не сохранена\nЗапрос: %1").arg(statement));
         }
-        keyValue = got[0];
-    } else {
-        execute(text, false, values, text);
-        if (HasGeneratedKey(table)) {
-            const QString identity = QStringLiteral("SELECT @@IDENTITY");
-            RowSet r = rowSet(identity, false, {}, identity);
-            QVariantList got;
-            if (!r.rows->next(got) || got.isEmpty()) {
-                throw DbError(
-                    QStringLiteral("Ключ сохранённой строки не получен\nЗапрос: %1").arg(identity));
-            }
-            keyValue = got[0];
-        }
-    }
+        return std::pair(std::move(r.columns), std::move(got));
+    };
 
-    QVariantList stored(count);
-    std::vector<bool> have(size_t(count), false);
-    for (const int i : pendingOrder) {
-        stored[i] = storedForm(pending[i]);
-        have[size_t(i)] = true;
+    switch (shape.readBack) {
+        case ReadBack::Row: {
+            const auto [names, got] = readOne(text, values);
+            for (int i = 0; i < count; ++i) {
+                const int j = names->indexOf(columns->name(i));
+                stored[i] = j >= 0 && j < got.size() ? got[j] : QVariant();
+            }
+            break;
+        }
+        case ReadBack::Key:
+            stored[shape.key] = readOne(text, values).second[0];
+            break;
+        case ReadBack::Identity:
+            execute(text, false, values, text);
+            stored[shape.key] = readOne(QStringLiteral("SELECT @@IDENTITY"), {}).second[0];
+            break;
+        case ReadBack::None:
+            execute(text, false, values, text);
+            break;
     }
-    stored[key] = keyValue;
-    have[size_t(key)] = true;
+    const int key = shape.key;
     setRow(std::move(stored));
-    known = std::move(have);
     keyIndex = key;
+    if (key < 0) return;
+    known.assign(size_t(count), false);
+    for (const int i : pendingOrder) known[size_t(i)] = true;
+    known[size_t(key)] = true;
 }
 
 void Query::Impl::postEdit() {

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTime>
 #include <list>
+#include <vector>
 
 #include "support/error.h"
 
@@ -19,6 +20,9 @@ struct Slot {
     QString text;
     std::shared_ptr<const Columns> columns;
     int reprepares = -1;  // the engine's re-prepare count when columns were read
+    // Bound texts in UTF-8, kept here until the bindings are cleared so the
+    // engine need not copy them.
+    std::vector<QByteArray> texts;
 };
 
 class CacheCore {
@@ -65,6 +69,7 @@ public:
         if (!slot->stmt) return;
         sqlite3_reset(slot->stmt);
         sqlite3_clear_bindings(slot->stmt);
+        slot->texts.clear();
         if (byText.contains(slot->text)) {
             // Another copy of the same statement is already kept.
             finalize(*slot);
@@ -133,9 +138,10 @@ void Check(sqlite3_stmt* stmt, int rc) {
     if (rc != SQLITE_OK) ThrowEngineError(stmt);
 }
 
-void BindText(sqlite3_stmt* stmt, int i, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    Check(stmt, sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+void BindText(sqlite3_stmt* stmt, std::vector<QByteArray>& texts, int i, const QString& text) {
+    texts.push_back(text.toUtf8());
+    const QByteArray& utf8 = texts.back();
+    Check(stmt, sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
 }
 
 // Null as the Qt SQL drivers see it: also a null text, byte array or date.
@@ -164,6 +170,11 @@ void Statement::bind(const QVariantList& values) {
                           .arg(sqlite3_bind_parameter_count(s))
                           .arg(values.size()));
     }
+    // Every marker is bound again below before the texts of an earlier
+    // binding go.
+    std::vector<QByteArray>& texts = slot_->texts;
+    texts.clear();
+    texts.reserve(size_t(values.size()));
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values[i];
         const int n = i + 1;
@@ -173,7 +184,7 @@ void Statement::bind(const QVariantList& values) {
         }
         switch (v.typeId()) {
             case QMetaType::QString:
-                BindText(s, n, *static_cast<const QString*>(v.constData()));
+                BindText(s, texts, n, *static_cast<const QString*>(v.constData()));
                 break;
             case QMetaType::Int:
             case QMetaType::Bool:
@@ -200,16 +211,16 @@ void Statement::bind(const QVariantList& values) {
                 break;
             }
             case QMetaType::QDate:
-                BindText(s, n, v.toDate().toString(Qt::ISODate));
+                BindText(s, texts, n, v.toDate().toString(Qt::ISODate));
                 break;
             case QMetaType::QDateTime:
-                BindText(s, n, v.toDateTime().toString(Qt::ISODateWithMs));
+                BindText(s, texts, n, v.toDateTime().toString(Qt::ISODateWithMs));
                 break;
             case QMetaType::QTime:
-                BindText(s, n, v.toTime().toString(Qt::ISODateWithMs));
+                BindText(s, texts, n, v.toTime().toString(Qt::ISODateWithMs));
                 break;
             default:
-                BindText(s, n, v.toString());
+                BindText(s, texts, n, v.toString());
                 break;
         }
     }
