@@ -3,11 +3,8 @@
 // What the statement layer keeps for one open connection; dropped when the
 // connection closes.
 
-#include <QHash>
-#include <QString>
 #include <memory>
 
-#include "db/columns.h"
 #include "db/sqlite_statements.h"
 
 namespace db {
@@ -15,9 +12,9 @@ namespace db {
 struct ConnectionCache {
     // Prepared statements by text (SQLite only; null for other engines).
     std::unique_ptr<sqlite::StatementCache> statements;
-    // Columns of "SELECT * FROM <table>" by upper-case table name, for
-    // engines without the statement cache: adding a row learns them once.
-    QHash<QString, std::shared_ptr<const Columns>> tableColumns;
+    // Held weakly by row sets still being read: once it is gone, the
+    // connection they ran on has closed and their driver results are void.
+    std::shared_ptr<const bool> open = std::make_shared<const bool>(true);
 };
 
 }  // namespace db

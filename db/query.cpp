@@ -214,15 +214,6 @@ bool IsWholeTableSelect(const QString& sql) {
     return s.atEnd();
 }
 
-// Statements that change tables: the column lists learnt before may no
-// longer hold.
-bool ChangesTables(const QString& sql) {
-    Scanner s(sql);
-    s.blanks(false);
-    const QStringView word = s.name();
-    return IsKeyword(word, "CREATE") || IsKeyword(word, "ALTER") || IsKeyword(word, "DROP");
-}
-
 // The PostgreSQL driver reads a forward-only result row by row from the
 // server and loses the rest when another statement runs on the connection,
 // so its row sets are read whole; other engines step row by row.
@@ -250,9 +241,14 @@ public:
 
 class DriverRows : public RowSource {
 public:
-    DriverRows(QSqlQuery query, int columns, QString statement)
-        : q_(std::move(query)), columns_(columns), statement_(std::move(statement)) {}
+    DriverRows(QSqlQuery query, int columns, QString statement, std::weak_ptr<const bool> open)
+        : q_(std::move(query)),
+          columns_(columns),
+          statement_(std::move(statement)),
+          open_(std::move(open)) {}
     bool next(QVariantList& values) override {
+        // A driver's result outlives its connection only as a dangling one.
+        if (open_.expired()) throw DbError(QStringLiteral("Соединение с базой данных закрыто."));
         if (!q_.next()) {
             const QSqlError error = q_.lastError();
             if (error.isValid()) ThrowStatementError(error, statement_);
@@ -268,6 +264,7 @@ private:
     QSqlQuery q_;
     int columns_;
     QString statement_;
+    std::weak_ptr<const bool> open_;
 };
 
 class SqliteRows : public RowSource {
@@ -412,7 +409,8 @@ struct Query::Impl {
         for (int i = 0; i < record.count(); ++i) names.append(record.fieldName(i));
         auto columnsOf = std::make_shared<const Columns>(std::move(names));
         const int count = columnsOf->count();
-        return {std::make_unique<DriverRows>(std::move(q), count, shown), std::move(columnsOf)};
+        return {std::make_unique<DriverRows>(std::move(q), count, shown, conn.cache().open),
+                std::move(columnsOf)};
     }
 
     // Runs a statement for its effect; the number of rows it changed, or -1
@@ -444,24 +442,24 @@ struct Query::Impl {
     // The columns of "SELECT * FROM <table>" without reading its rows (and a
     // DbError when the table is missing).
     std::shared_ptr<const Columns> wholeTableColumns() {
+        // A statement that gives no rows tells the columns (and that the
+        // table exists).
+        const QString probe = sql + QStringLiteral(" WHERE 1=0");
         if (sqlite::StatementCache* cache = statements()) {
-            // Preparing is enough: the statement is stepped only when its
-            // rows are wanted.
-            sqlite::Statement st = prepare(*cache, sql, false, {}, sql);
-            std::shared_ptr<const Columns> names = st.columns();
+            // Run, not only prepared: running checks the schema, so a column
+            // another program added since is among the columns.
+            std::shared_ptr<const Columns> names;
+            try {
+                sqlite::Statement st = cache->take(probe);
+                st.step();
+                names = st.columns();
+            } catch (const DbError& e) {
+                ThrowWithStatement(e, sql);
+            }
             if (names->count() == 0) throw NotARowSet(sql);
             return names;
         }
-        ConnectionCache& c = conn.cache();
-        const QString key = TableOfStatement(sql).toUpper();
-        if (const auto it = c.tableColumns.constFind(key); it != c.tableColumns.cend()) {
-            return *it;
-        }
-        // A statement that gives no rows tells the columns (and that the
-        // table exists).
-        RowSet probe = rowSet(sql + QStringLiteral(" WHERE 1=0"), false, {}, sql);
-        c.tableColumns.insert(key, probe.columns);
-        return probe.columns;
+        return rowSet(probe, false, {}, sql).columns;
     }
 
     std::optional<QVariantList> fetch() {
@@ -970,7 +968,6 @@ void Query::exec() {
     close();
     ExecuteScope scope(d_->conn);
     d_->execute(d_->sql, d_->params == Params::On, {}, d_->sql);
-    if (ChangesTables(d_->sql)) d_->conn.cache().tableColumns.clear();
 }
 
 void Query::exec(const QString& sql) {

@@ -40,8 +40,15 @@ public:
             std::shared_ptr<Slot> slot = **found;
             idle.erase(*found);
             byText.erase(found);
-            taken.insert(slot.get());
-            return slot;
+            // After the schema changed (here or in another connection, seen
+            // at this connection's last statement) the engine prepares a
+            // statement again only when it runs; preparing it now keeps the
+            // columns of a row set that is opened to add rows to current.
+            if (!sqlite3_expired(slot->stmt)) {
+                taken.insert(slot.get());
+                return slot;
+            }
+            finalize(*slot);
         }
         const QByteArray utf8 = text.toUtf8();
         sqlite3_stmt* stmt = nullptr;
