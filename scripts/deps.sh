@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-  libzip-dev libxlsxwriter-dev
+  libzip-dev libexpat1-dev libxlsxwriter-dev
   libgtest-dev googletest
   postgresql
   sqlite3

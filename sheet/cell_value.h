@@ -14,6 +14,7 @@ struct CellValue {
     bool isDate = false;   // the cell's number format is a date/time format
     bool date1904 = false; // the workbook counts serials from 1904
     quint8 errorCode = 0;  // Error: the BIFF error code (0x07 #DIV/0! ...)
+    // An Error may carry its name in `text` instead ("#SPILL!" has no code).
 };
 
 // The text the importer sees for a value, with Russian regional settings:
@@ -22,6 +23,10 @@ struct CellValue {
 // of day is not zero; booleans "True"/"False"; empty cells empty text.
 // An error value has no text: throws CellValueError.
 QString CellValueText(const CellValue& value);
+
+// Name of an error value ("#N/A", "#DIV/0!" ...), for messages: the name the
+// file gives, else the one of the BIFF error code.
+QString CellErrorName(const CellValue& value);
 
 // Number in the general form (no date handling); exposed for tests.
 QString GeneralNumberText(double number);

@@ -22,8 +22,9 @@ public:
     virtual int lastRow() = 0;
 
     // Text of the cell as the importer sees it; throws CellValueError for an
-    // error value, SheetError when the file cannot be read.
-    QString cellText(int row, int column) { return CellValueText(cell(row, column)); }
+    // error value (the message names the cell), SheetError when the file
+    // cannot be read.
+    QString cellText(int row, int column);
 };
 
 // Opens a workbook file read-only. The type is decided by the content, not

@@ -1,11 +1,78 @@
 #include "sheet/xls_reader.h"
 
+#include <QFile>
+#include <optional>
+
+#include "sheet/cfb_file.h"
+#include "sheet/xls_errors.h"
+#include "sheet/xls_globals.h"
+#include "sheet/xls_sheet.h"
+#include "sheet/xls_workbook.h"
 #include "support/error.h"
 
 namespace sheet {
 
-std::unique_ptr<Workbook> OpenXlsWorkbook(const QString&) {
-    throw SheetError(QStringLiteral("Чтение файлов .xls ещё не поддерживается."));
+namespace {
+
+class XlsWorkbook : public Workbook {
+public:
+    explicit XlsWorkbook(QByteArray stream)
+        : stream_(std::move(stream)), globals_(xls::ReadGlobals(stream_)) {
+        sheet_.emplace(stream_, xls::ActiveWorksheetOffset(stream_, globals_), globals_);
+    }
+
+    CellValue cell(int row, int column) override { return sheet_->cell(row - 1, column - 1); }
+    int lastRow() override { return sheet_->lastRow(); }
+
+private:
+    const QByteArray stream_;  // the workbook stream: every record, read in place
+    const xls::Globals globals_;
+    std::optional<xls::SheetReader> sheet_;
+};
+
+}  // namespace
+
+std::unique_ptr<Workbook> OpenXlsWorkbookData(QByteArrayView data) {
+    if (!CfbFile::HasSignature(data)) {
+        throw SheetError(QStringLiteral("Файл не является книгой Excel 97–2003 (.xls)."));
+    }
+    const CfbFile file(data);
+    // A password-protected .xlsx is a compound file holding the encrypted package.
+    if (file.findRootStream(u"EncryptedPackage") >= 0 ||
+        file.findRootStream(u"EncryptionInfo") >= 0) {
+        ThrowXlsEncrypted();
+    }
+    int stream = file.findRootStream(u"Workbook");
+    if (stream < 0) {
+        stream = file.findRootStream(u"Book");
+    }
+    if (stream < 0) {
+        ThrowNotSpreadsheet();
+    }
+    return std::make_unique<XlsWorkbook>(file.readStream(stream));
+}
+
+std::unique_ptr<Workbook> OpenXlsWorkbook(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw SheetError(
+            QStringLiteral("Не удалось открыть файл «%1»: %2.").arg(path, file.errorString()));
+    }
+    const qint64 size = file.size();
+    if (size <= 0) {
+        throw SheetError(QStringLiteral("Файл «%1» пуст.").arg(path));
+    }
+    // The mapping lasts only while the workbook stream is copied out of it.
+    if (const uchar* mapped = file.map(0, size)) {
+        return OpenXlsWorkbookData(
+            QByteArrayView(reinterpret_cast<const char*>(mapped), qsizetype(size)));
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != size) {
+        throw SheetError(
+            QStringLiteral("Не удалось прочитать файл «%1»: %2.").arg(path, file.errorString()));
+    }
+    return OpenXlsWorkbookData(bytes);
 }
 
 }  // namespace sheet

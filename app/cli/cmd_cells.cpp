@@ -1,12 +1,132 @@
+#include <QRegularExpression>
 #include <QTextStream>
+#include <cstdio>
+#include <string>
 
 #include "app/cli/commands.h"
+#include "sheet/columns.h"
+#include "sheet/workbook.h"
+#include "support/error.h"
 
 namespace cli {
 
-int Cells(const QStringList&) {
-    QTextStream(stderr) << QStringLiteral("Команда ещё не готова.\n");
+namespace {
+
+const char* const kCellsUsage =
+    "Использование: sheetintake-cli cells [--rows ПЕРВАЯ-ПОСЛЕДНЯЯ] ФАЙЛ\n"
+    "  Печатает по строке JSON на каждую строку листа: {\"row\": N, \"cells\": [...]},\n"
+    "  60 значений ячеек так, как их читает импорт; null — значение ошибки.\n"
+    "  По умолчанию строки со 2-й до последней непустой.\n";
+
+void AppendJsonString(std::string& out, const QString& text) {
+    out += '"';
+    for (const char c : text.toStdString()) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+int UsageError(const QString& problem) {
+    QTextStream err(stderr);
+    if (!problem.isEmpty()) err << problem << '\n';
+    err << QString::fromUtf8(kCellsUsage);
     return kExitNothingRan;
+}
+
+struct RowRange {
+    int first = sheet::kFirstDataRow;
+    int last = -1;  // -1: the last row that holds a value
+};
+
+// "FIRST-LAST", "FIRST-" or "FIRST".
+bool ParseRange(const QString& text, RowRange& range) {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,7})(-(\\d{1,7})?)?$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) return false;
+    range.first = match.captured(1).toInt();
+    if (match.captured(2).isEmpty())
+        range.last = range.first;
+    else if (!match.captured(3).isEmpty())
+        range.last = match.captured(3).toInt();
+    return range.first >= 1;
+}
+
+}  // namespace
+
+int Cells(const QStringList& args) {
+    RowRange range;
+    QString path;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--rows") || arg.startsWith(QLatin1String("--rows="))) {
+            const QString value = arg.contains(u'=')    ? arg.section(u'=', 1)
+                                  : i + 1 < args.size() ? args[++i]
+                                                        : QString();
+            if (!ParseRange(value, range))
+                return UsageError(QStringLiteral("Неверный диапазон строк «%1».").arg(value));
+        } else if (arg.startsWith(QLatin1String("--")) || !path.isEmpty()) {
+            return UsageError(QStringLiteral("Лишний параметр «%1».").arg(arg));
+        } else {
+            path = arg;
+        }
+    }
+    if (path.isEmpty()) return UsageError(QStringLiteral("Не указан файл книги."));
+
+    std::unique_ptr<sheet::Workbook> workbook;
+    try {
+        workbook = sheet::OpenWorkbook(path);
+    } catch (const AppError& e) {
+        QTextStream(stderr) << e.message() << '\n';
+        return kExitNothingRan;
+    }
+
+    try {
+        const int last = range.last >= 0 ? range.last : workbook->lastRow();
+        std::string line;
+        for (int row = range.first; row <= last; ++row) {
+            line = "{\"row\": " + std::to_string(row) + ", \"cells\": [";
+            for (int column = 1; column <= sheet::kColumnCount; ++column) {
+                if (column > 1) line += ", ";
+                try {
+                    AppendJsonString(line, workbook->cellText(row, column));
+                } catch (const CellValueError&) {
+                    line += "null";
+                }
+            }
+            line += "]}\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+        std::fflush(stdout);
+    } catch (const AppError& e) {
+        std::fflush(stdout);
+        QTextStream(stderr) << e.message() << '\n';
+        return kExitRunError;
+    }
+    return kExitOk;
 }
 
 }  // namespace cli

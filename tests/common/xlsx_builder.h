@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -47,12 +48,14 @@ public:
 private:
     lxw_worksheet* sheetAt(int sheet) const;
     lxw_format* formatFor(const char* numFormat);
+    void markErrorCells();
 
     QString path_;
     lxw_workbook* workbook_ = nullptr;
     QList<lxw_worksheet*> sheets_;
     QMap<QString, lxw_format*> formats_;
     bool saved_ = false;
+    QList<QPair<int, QByteArray>> errorCells_;  // sheet index, "A1"-style reference
 };
 
 // One input row for the importer: column number (1..60) to value. A QString

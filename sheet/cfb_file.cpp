@@ -1,0 +1,301 @@
+#include "sheet/cfb_file.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+#include "sheet/xls_errors.h"
+
+namespace sheet {
+
+namespace {
+
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kFreeSector = 0xFFFFFFFF;
+constexpr quint32 kMaxRegularSector = 0xFFFFFFFA;
+constexpr quint32 kNoStream = 0xFFFFFFFF;
+constexpr qsizetype kHeaderSize = 512;
+constexpr qsizetype kDirEntrySize = 128;
+constexpr qsizetype kMiniSectorSize = 64;
+constexpr quint64 kMiniStreamCutoff = 4096;
+constexpr quint8 kTypeStorage = 1;
+constexpr quint8 kTypeStream = 2;
+constexpr quint8 kTypeRoot = 5;
+constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+quint16 U16(const char* p) {
+    return qFromLittleEndian<quint16>(p);
+}
+quint32 U32(const char* p) {
+    return qFromLittleEndian<quint32>(p);
+}
+quint64 U64(const char* p) {
+    return qFromLittleEndian<quint64>(p);
+}
+
+}  // namespace
+
+bool CfbFile::HasSignature(QByteArrayView data) {
+    return data.size() >= 8 && std::memcmp(data.data(), kSignature, 8) == 0;
+}
+
+CfbFile::CfbFile(QByteArrayView data) : data_(data) {
+    if (data_.size() < kHeaderSize || !HasSignature(data_)) {
+        ThrowXlsDamaged(QStringLiteral("нет заголовка составного файла"));
+    }
+    const char* h = data_.data();
+    const quint16 major = U16(h + 0x1A);
+    const quint16 byteOrder = U16(h + 0x1C);
+    sectorShift_ = U16(h + 0x1E);
+    const quint16 miniShift = U16(h + 0x20);
+    if (byteOrder != 0xFFFE ||
+        !((major == 3 && sectorShift_ == 9) || (major == 4 && sectorShift_ == 12)) ||
+        miniShift != 6) {
+        ThrowXlsDamaged(QStringLiteral("неверный заголовок составного файла"));
+    }
+    sectorSize_ = qsizetype(1) << sectorShift_;
+    if (data_.size() < sectorSize_) {
+        ThrowXlsDamaged(QStringLiteral("составной файл обрывается в заголовке"));
+    }
+    // A last sector cut short is read as if padded with zeros.
+    sectorCount_ = quint64(data_.size() - sectorSize_ + sectorSize_ - 1) / quint64(sectorSize_);
+
+    readFat();
+    readDirectory();
+    readMiniFat();
+    collectRootChildren();
+}
+
+const char* CfbFile::sector(quint32 id, qsizetype* available) const {
+    if (id > kMaxRegularSector || id >= sectorCount_) {
+        ThrowXlsDamaged(QStringLiteral("номер сектора за пределами файла"));
+    }
+    const qsizetype offset = (qsizetype(id) + 1) << sectorShift_;
+    *available = std::min(sectorSize_, data_.size() - offset);
+    return data_.data() + offset;
+}
+
+std::vector<quint32> CfbFile::chain(quint32 start, const std::vector<quint32>& table,
+                                    quint64 sectorLimit, quint64 wanted) const {
+    std::vector<quint32> ids;
+    quint32 id = start;
+    // A chain longer than the table has visited some sector twice.
+    const quint64 maxSteps = std::min<quint64>(table.size(), sectorLimit);
+    while (id != kEndOfChain) {
+        if (wanted != 0 && ids.size() == wanted) {
+            break;
+        }
+        if (id >= table.size() || id >= sectorLimit) {
+            ThrowXlsDamaged(QStringLiteral("номер сектора за пределами файла"));
+        }
+        if (ids.size() >= maxSteps) {
+            ThrowXlsDamaged(QStringLiteral("цепочка секторов зациклена"));
+        }
+        ids.push_back(id);
+        id = table[id];
+    }
+    if (wanted != 0 && ids.size() < wanted) {
+        ThrowXlsDamaged(QStringLiteral("поток короче своего размера"));
+    }
+    return ids;
+}
+
+void CfbFile::readFat() {
+    const char* h = data_.data();
+    const quint32 fatCount = U32(h + 0x2C);
+    if (fatCount == 0 || fatCount > sectorCount_) {
+        ThrowXlsDamaged(QStringLiteral("неверное число секторов таблицы размещения"));
+    }
+    std::vector<quint32> fatSectors;
+    fatSectors.reserve(fatCount);
+    auto take = [&](quint32 id) {
+        if (fatSectors.size() < fatCount && id != kFreeSector) {
+            fatSectors.push_back(id);
+        }
+    };
+    for (int i = 0; i < 109; ++i) {
+        take(U32(h + 0x4C + 4 * i));
+    }
+    // Further FAT sector numbers live in a chain of DIFAT sectors, each
+    // ending with the number of the next one.
+    quint32 difat = U32(h + 0x44);
+    quint64 difatSteps = 0;
+    const qsizetype perDifat = sectorSize_ / 4 - 1;
+    while (fatSectors.size() < fatCount && difat != kEndOfChain && difat != kFreeSector) {
+        if (++difatSteps > sectorCount_) {
+            ThrowXlsDamaged(QStringLiteral("цепочка секторов зациклена"));
+        }
+        qsizetype available = 0;
+        const char* s = sector(difat, &available);
+        if (available < sectorSize_) {
+            ThrowXlsDamaged(QStringLiteral("составной файл обрывается"));
+        }
+        for (qsizetype i = 0; i < perDifat; ++i) {
+            take(U32(s + 4 * i));
+        }
+        difat = U32(s + 4 * perDifat);
+    }
+    if (fatSectors.size() < fatCount) {
+        ThrowXlsDamaged(QStringLiteral("таблица размещения секторов неполна"));
+    }
+    const qsizetype perSector = sectorSize_ / 4;
+    fat_.resize(fatSectors.size() * perSector, kFreeSector);
+    for (size_t i = 0; i < fatSectors.size(); ++i) {
+        qsizetype available = 0;
+        const char* s = sector(fatSectors[i], &available);
+        for (qsizetype j = 0; j < available / 4; ++j) {
+            fat_[i * perSector + j] = U32(s + 4 * j);
+        }
+    }
+}
+
+void CfbFile::readDirectory() {
+    const quint32 first = U32(data_.data() + 0x30);
+    const std::vector<quint32> ids = chain(first, fat_, sectorCount_, 0);
+    const qsizetype perSector = sectorSize_ / kDirEntrySize;
+    entries_.reserve(ids.size() * perSector);
+    const bool version3 = sectorShift_ == 9;
+    for (quint32 id : ids) {
+        qsizetype available = 0;
+        const char* s = sector(id, &available);
+        for (qsizetype k = 0; k < perSector; ++k) {
+            Entry e;
+            if ((k + 1) * kDirEntrySize <= available) {
+                const char* p = s + k * kDirEntrySize;
+                const quint16 nameBytes = std::min<quint16>(U16(p + 64), 64);
+                const qsizetype chars = nameBytes >= 2 ? nameBytes / 2 - 1 : 0;
+                e.name.resize(chars);
+                for (qsizetype c = 0; c < chars; ++c) {
+                    e.name[c] = QChar(U16(p + 2 * c));
+                }
+                e.type = quint8(p[66]);
+                e.left = U32(p + 68);
+                e.right = U32(p + 72);
+                e.child = U32(p + 76);
+                e.start = U32(p + 116);
+                // Version 3 files may carry garbage in the high half of the size.
+                e.size = version3 ? U32(p + 120) : U64(p + 120);
+            }
+            entries_.push_back(std::move(e));
+        }
+    }
+    if (entries_.empty() || entries_[0].type != kTypeRoot) {
+        ThrowXlsDamaged(QStringLiteral("нет корневого каталога составного файла"));
+    }
+}
+
+void CfbFile::readMiniFat() {
+    const char* h = data_.data();
+    const quint32 first = U32(h + 0x3C);
+    if (first == kEndOfChain || first == kFreeSector) {
+        return;
+    }
+    const std::vector<quint32> ids = chain(first, fat_, sectorCount_, 0);
+    const qsizetype perSector = sectorSize_ / 4;
+    miniFat_.resize(ids.size() * perSector, kFreeSector);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        qsizetype available = 0;
+        const char* s = sector(ids[i], &available);
+        for (qsizetype j = 0; j < available / 4; ++j) {
+            miniFat_[i * perSector + j] = U32(s + 4 * j);
+        }
+    }
+    // The mini stream is the root entry's own chain.
+    const Entry& root = entries_[0];
+    if (root.size > sectorCount_ * quint64(sectorSize_)) {
+        ThrowXlsDamaged(QStringLiteral("размер потока больше файла"));
+    }
+    const quint64 rootSectors = (root.size + sectorSize_ - 1) / sectorSize_;
+    if (rootSectors > 0) {
+        miniStreamSectors_ = chain(root.start, fat_, sectorCount_, rootSectors);
+    }
+}
+
+void CfbFile::collectRootChildren() {
+    std::vector<bool> seen(entries_.size(), false);
+    std::vector<quint32> stack;
+    stack.push_back(entries_[0].child);
+    while (!stack.empty()) {
+        const quint32 id = stack.back();
+        stack.pop_back();
+        if (id == kNoStream) {
+            continue;
+        }
+        if (id >= entries_.size() || id == 0 || seen[id]) {
+            ThrowXlsDamaged(QStringLiteral("каталог составного файла повреждён"));
+        }
+        seen[id] = true;
+        rootChildren_.push_back(int(id));
+        stack.push_back(entries_[id].left);
+        stack.push_back(entries_[id].right);
+    }
+    // The tree holds siblings in name order; keep the directory's own order.
+    std::sort(rootChildren_.begin(), rootChildren_.end());
+}
+
+QStringList CfbFile::rootEntryNames() const {
+    QStringList names;
+    for (int id : rootChildren_) {
+        names << entries_[id].name;
+    }
+    return names;
+}
+
+int CfbFile::findRootStream(QStringView name) const {
+    for (int id : rootChildren_) {
+        const Entry& e = entries_[id];
+        if (e.type == kTypeStream && e.name.compare(name, Qt::CaseInsensitive) == 0) {
+            return id;
+        }
+    }
+    return -1;
+}
+
+QByteArray CfbFile::readStream(int entry) const {
+    const Entry& e = entries_.at(entry);
+    if (e.type != kTypeStream && e.type != kTypeStorage) {
+        return {};
+    }
+    if (e.size > sectorCount_ * quint64(sectorSize_)) {
+        ThrowXlsDamaged(QStringLiteral("размер потока больше файла"));
+    }
+    QByteArray out(qsizetype(e.size), Qt::Uninitialized);
+    if (e.size == 0) {
+        return out;
+    }
+    if (e.size < kMiniStreamCutoff) {
+        // Small streams live in 64-byte sectors inside the mini stream.
+        const quint64 miniCount =
+            quint64(miniStreamSectors_.size()) * sectorSize_ / kMiniSectorSize;
+        const quint64 wanted = (e.size + kMiniSectorSize - 1) / kMiniSectorSize;
+        const std::vector<quint32> ids = chain(e.start, miniFat_, miniCount, wanted);
+        qsizetype done = 0;
+        for (quint32 m : ids) {
+            const quint64 at = quint64(m) * kMiniSectorSize;
+            qsizetype available = 0;
+            const char* s = sector(miniStreamSectors_[at / sectorSize_], &available);
+            const qsizetype offset = qsizetype(at % sectorSize_);
+            const qsizetype n = std::min<qsizetype>(kMiniSectorSize, out.size() - done);
+            const qsizetype real = std::clamp<qsizetype>(available - offset, 0, n);
+            std::memcpy(out.data() + done, s + offset, real);
+            std::memset(out.data() + done + real, 0, n - real);
+            done += n;
+        }
+        return out;
+    }
+    const quint64 wanted = (e.size + sectorSize_ - 1) / sectorSize_;
+    const std::vector<quint32> ids = chain(e.start, fat_, sectorCount_, wanted);
+    qsizetype done = 0;
+    for (quint32 id : ids) {
+        qsizetype available = 0;
+        const char* s = sector(id, &available);
+        const qsizetype n = std::min<qsizetype>(sectorSize_, out.size() - done);
+        const qsizetype real = std::min(available, n);
+        std::memcpy(out.data() + done, s, real);
+        std::memset(out.data() + done + real, 0, n - real);
+        done += n;
+    }
+    return out;
+}
+
+}  // namespace sheet

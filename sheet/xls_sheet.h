@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <vector>
+
+#include "sheet/cell_value.h"
+#include "sheet/xls_globals.h"
+
+namespace sheet::xls {
+
+// The cells of one worksheet substream. Opening makes one pass over the
+// cell records and keeps, per row, only where its records start; a row's
+// cells are decoded when the row is first asked for and kept until another
+// row is asked for. Memory is the stream itself plus a few bytes per row.
+class SheetReader {
+public:
+    // `stream` and `globals` must outlive the reader.
+    SheetReader(QByteArrayView stream, qsizetype bofOffset, const Globals& globals);
+
+    // 0-based row and column; Empty outside the sheet.
+    const CellValue& cell(int row, int column);
+
+    // 1-based number of the last row with a value (BLANK cells don't count).
+    int lastRow() const { return lastRow_; }
+
+private:
+    struct Run {
+        quint32 row;
+        quint32 offset;  // of the run's first cell record
+    };
+
+    void loadRow(int row);
+    void decodeRun(int row, qsizetype offset);
+    CellValue& slot(int column);
+    void setNumber(CellValue& cell, double number, quint16 xf) const;
+
+    QByteArrayView stream_;
+    const Globals& globals_;
+    std::vector<Run> runs_;  // in row order: where the records of each row start
+    int lastRow_ = 0;
+    int currentRow_ = -1;
+    std::vector<CellValue> rowCells_;
+    CellValue empty_;
+};
+
+}  // namespace sheet::xls

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <memory>
+
+#include "sheet/workbook.h"
+
+namespace sheet {
+
+// Opens a compound-file workbook held in memory (the file's bytes; they are
+// not needed after the call). OpenXlsWorkbook() reads the file and calls
+// this. Throws SheetError as OpenXlsWorkbook() does.
+std::unique_ptr<Workbook> OpenXlsWorkbookData(QByteArrayView data);
+
+}  // namespace sheet
