@@ -24,6 +24,7 @@ struct LoginResult {
 // The operator's message for an outcome (empty for Passed).
 QString LoginMessage(LoginOutcome outcome);
 
-// Checks login and password against USERS. A wrong password is journalled
+// Checks login and password against USERS. The login is taken in upper case,
+// as the login field gives it. A wrong password is journalled
 // (without the typed text) before the result returns. Never throws.
 LoginResult CheckLogin(db::Connection& connection, const QString& login, const QString& password);

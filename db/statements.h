@@ -118,7 +118,11 @@ inline constexpr const char* UzName = "UZ_NAME";
 inline constexpr const char* KObrDocId = "KObrDoc_ID";
 inline constexpr const char* KObrDocName = "KObrDoc_NAME";
 inline constexpr const char* KKvalId = "Kval_Id";
+inline constexpr const char* KKvalName = "Kval_Name";
+inline constexpr const char* KKvalFlag = "Kval_Flag";
 inline constexpr const char* KNaprId = "Napr_Id";
+inline constexpr const char* KNaprName = "Napr_Name";
+inline constexpr const char* KNaprFlag = "Napr_Flag";
 inline constexpr const char* KOkpdtrId = "KOKPDTR_ID";
 inline constexpr const char* KOkpdtrCode = "KOKPDTR_Code";
 inline constexpr const char* KOkpdtrName = "KOKPDTR_Name";
@@ -136,11 +140,23 @@ inline constexpr const char* EventType = "Type";
 inline constexpr const char* EventObject = "Object";
 inline constexpr const char* EventWho = "Who";
 inline constexpr const char* EventValue = "Value";
+inline constexpr const char* EventDetailId = "EventDetail_Id";
+// Langs, Family
+inline constexpr const char* DependentPersId = "Pers_id";
+// Columns a host database has beyond those the program uses; only the
+// stand-alone database's tables name them.
+inline constexpr const char* OvkName = "OVK_NAME";
+inline constexpr const char* LangsId = "Langs_ID";
+inline constexpr const char* LangName = "LANG_NAME";
+inline constexpr const char* FamilyId = "Family_ID";
+inline constexpr const char* FamilyFio = "FIO";
 }  // namespace col
 
 namespace sql {
 // USERS
 inline constexpr const char* SelectUserByLogin = "SELECT * FROM USERS WHERE Login=";
+// Adds users to the stand-alone database.
+inline constexpr const char* SelectUsers = "SELECT * FROM USERS";
 // KOVK
 inline constexpr const char* SelectKovkById = "SELECT * FROM KOVK WHERE OVK_ID=";
 inline constexpr const char* SelectKovkIds = "SELECT OVK_ID FROM KOVK Order By OVK_ID";
@@ -155,19 +171,25 @@ inline constexpr const char* DeletePerson = "Delete from Person      where Pers_
 // ADDR
 inline constexpr const char* MaxAddr = "SELECT MAX(ADDR_ID) FROM ADDR";
 inline constexpr const char* SelectAddr = "SELECT * FROM ADDR";
-inline constexpr const char* SelectAddrType0 = "SELECT * FROM ADDR Where Addr_Type = 0 and Pers_Id = ";
-inline constexpr const char* SelectAddrType1 = "SELECT * FROM ADDR Where Addr_Type = 1 and Pers_Id = ";
+inline constexpr const char* SelectAddrType0 =
+    "SELECT * FROM ADDR Where Addr_Type = 0 and Pers_Id = ";
+inline constexpr const char* SelectAddrType1 =
+    "SELECT * FROM ADDR Where Addr_Type = 1 and Pers_Id = ";
 inline constexpr const char* DeleteAddr = "Delete from Addr        where Pers_id=";
 // PHONES
 inline constexpr const char* MaxPhones = "SELECT MAX(PH_ID) FROM PHONES";
 inline constexpr const char* SelectPhones = "SELECT * FROM PHONES";
-inline constexpr const char* DeleteWorkPhones = "Delete from Phones      where PH_TYPE = 1 and Pers_id=";
-inline constexpr const char* DeleteHomePhones = "Delete from Phones      where PH_TYPE = 2 and Pers_id=";
+inline constexpr const char* DeleteWorkPhones =
+    "Delete from Phones      where PH_TYPE = 1 and Pers_id=";
+inline constexpr const char* DeleteHomePhones =
+    "Delete from Phones      where PH_TYPE = 2 and Pers_id=";
 // EDUC
 inline constexpr const char* MaxEduc = "SELECT MAX(EDQ_ID) FROM EDUC";
 inline constexpr const char* SelectEduc = "SELECT * FROM EDUC";
-inline constexpr const char* DeleteEducType1 = "Delete from Educ        where Type = 1 and Pers_id=";
-inline constexpr const char* DeleteEducType2 = "Delete from Educ        where Type = 2 and Pers_id=";
+inline constexpr const char* DeleteEducType1 =
+    "Delete from Educ        where Type = 1 and Pers_id=";
+inline constexpr const char* DeleteEducType2 =
+    "Delete from Educ        where Type = 2 and Pers_id=";
 inline constexpr const char* DeleteEduc = "Delete from Educ        where Pers_id=";
 // Appointment
 inline constexpr const char* SelectAppointment = "SELECT * FROM Appointment";
@@ -186,10 +208,12 @@ inline constexpr const char* SelectKObrDocByName = "SELECT * FROM KObrDoc WHERE 
 // KKval, KNapr: named parameters
 inline constexpr const char* MaxKKval = "select Max(Kval_Id) from KKval";
 inline constexpr const char* SelectKKvalByName = "select * from KKval where Kval_Name = :name";
-inline constexpr const char* InsertKKval = "Insert Into KKval (Kval_Id, Kval_Name, Kval_Flag) Values (";
+inline constexpr const char* InsertKKval =
+    "Insert Into KKval (Kval_Id, Kval_Name, Kval_Flag) Values (";
 inline constexpr const char* MaxKNapr = "select Max(Napr_Id) from KNapr";
 inline constexpr const char* SelectKNaprByName = "select * from KNapr where Napr_Name = :name";
-inline constexpr const char* InsertKNapr = "Insert Into KNapr (Napr_Id, Napr_Name, Napr_Flag) Values (";
+inline constexpr const char* InsertKNapr =
+    "Insert Into KNapr (Napr_Id, Napr_Name, Napr_Flag) Values (";
 // Follows the new key in the two insert statements above.
 inline constexpr const char* InsertNameTail = ",:Name, 1)";
 inline constexpr const char* ParamName = ":name";
@@ -208,7 +232,8 @@ inline constexpr const char* SelectKDepart = "SELECT * FROM KDEPART";
 inline constexpr const char* SelectKDepartByName = "SELECT * FROM KDEPART WHERE DEP_NAME=";
 // Journal
 inline constexpr const char* SelectEventNone = "SELECT * FROM Event where Event_Id = 0";
-inline constexpr const char* SelectEventDetailNone = "SELECT * FROM EventDetail where EventDetail_Id = 0";
+inline constexpr const char* SelectEventDetailNone =
+    "SELECT * FROM EventDetail where EventDetail_Id = 0";
 }  // namespace sql
 
 // Text as the statements splice it: between single quotes, every single
@@ -228,12 +253,16 @@ int NextKey(Query& query, const char* maxStatement);
 // Empty when unknown.
 QString KeyColumnOf(const QString& table);
 
+// True for the tables whose key the database generates (Event, EventDetail,
+// Appointment).
+bool HasGeneratedKey(const QString& table);
+
 // Lookup-or-add over a reference book whose find statement takes the value as
 // quoted text (KUZ, KObrDoc, KOKPDTR, KPOST, KDEPART).
 struct LookupOrAddSpec {
     const char* findStatement;  // followed by QuotedText(value)
     const char* maxStatement;
-    const char* selectAll;      // "SELECT * FROM <table>"
+    const char* selectAll;  // "SELECT * FROM <table>"
     const char* keyColumn;
 };
 struct LookupResult {

@@ -12,6 +12,11 @@ packages=(
   sqlite3
   xvfb xauth fonts-dejavu-core
 )
+# Only for regenerating the .xls fixtures and fuzzing the .xls reader:
+# `scripts/deps.sh dev`.
+if [ "${1:-}" = "dev" ]; then
+  packages+=(python3-xlwt python3-xlrd libspreadsheet-writeexcel-perl clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,8 @@
 """Writes the .xls fixtures of the reader tests with xlwt (python3-xlwt) and
 checks each one back with xlrd (python3-xlrd).
 
-Run with Debian's /usr/bin/python3 from the repository root:
+Run with Debian's /usr/bin/python3 from the repository root (scripts/deps.sh dev
+installs the generators):
     scripts/make-xls-fixtures.py [--bench ROWS OUT.xls]
 The committed files in tests/data/xls/ are the output; the tests do not need
 this script. Formula results come from scripts/make-xls-fixtures.pl.

@@ -1,7 +1,6 @@
 #include "sheet/cell_value.h"
 
 #include <QDate>
-#include <QTime>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -57,13 +56,32 @@ QString ErrorNameFromCode(quint8 code) {
         case 0x2B:
             return QStringLiteral("#GETTING_DATA");
         default:
-            return QStringLiteral("(код %1)").arg(code);
+            return QString();  // not a code any version writes
     }
 }
 
+// Digits written by hand: QDate::toString parses its pattern on every call,
+// and the importer reads dates by the million.
+void AppendDigits(QString& text, int value, int width) {
+    char16_t digits[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = char16_t(u'0' + value % 10);
+    text.append(QStringView(digits, width));
+}
+
+// H:mm:ss
+void AppendTime(QString& text, qint64 secondsOfDay) {
+    const int hours = int(secondsOfDay / 3600);
+    AppendDigits(text, hours, hours < 10 ? 1 : 2);
+    text.append(u':');
+    AppendDigits(text, int(secondsOfDay / 60 % 60), 2);
+    text.append(u':');
+    AppendDigits(text, int(secondsOfDay % 60), 2);
+}
+
 QString TimeText(qint64 secondsOfDay) {
-    return QTime::fromMSecsSinceStartOfDay(int(secondsOfDay * 1000))
-        .toString(QStringLiteral("H:mm:ss"));
+    QString text;
+    AppendTime(text, secondsOfDay);
+    return text;
 }
 
 // A date-formatted number as the OLE date conversion would print it; a serial
@@ -72,8 +90,11 @@ QString DateText(const CellValue& value) {
     const double stored = value.number;
     const double serial = value.date1904 ? stored + k1904Offset : stored;
     if (!(stored >= 0) || serial >= kLastSerial + 1) return GeneralNumberText(stored);
-    if (stored < 1) {  // a time of day alone, unless it rounds up to a whole day
-        const qint64 seconds = std::llround(stored * kSecondsPerDay);
+    // A time of day alone, unless it rounds up to a whole day. In the 1904
+    // system a serial below 1 is a real day (01.01.1904), so the test is on
+    // the 1900-based serial.
+    if (serial < 1) {
+        const qint64 seconds = std::llround(serial * kSecondsPerDay);
         if (seconds < kSecondsPerDay) return TimeText(seconds);
     }
 
@@ -91,8 +112,17 @@ QString DateText(const CellValue& value) {
         date = QDate(1900, 2, 28);
     else
         date = QDate(1899, 12, 31).addDays(days);
-    QString text = date.toString(QStringLiteral("dd.MM.yyyy"));
-    if (seconds != 0) text += u' ' + TimeText(seconds);
+    QString text;
+    text.reserve(19);
+    AppendDigits(text, date.day(), 2);
+    text.append(u'.');
+    AppendDigits(text, date.month(), 2);
+    text.append(u'.');
+    AppendDigits(text, date.year(), 4);
+    if (seconds != 0) {
+        text.append(u' ');
+        AppendTime(text, seconds);
+    }
     return text;
 }
 
@@ -100,6 +130,13 @@ QString DateText(const CellValue& value) {
 
 QString GeneralNumberText(double number) {
     if (number == 0) return QStringLiteral("0");  // -0 included
+    // Whole numbers below 10^15 print as they are: the common case (codes,
+    // passport and taxpayer numbers) without the general formatter.
+    if (std::abs(number) < 1e15 && number == std::trunc(number)) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, qint64(number)).ptr;
+        return QString::fromLatin1(digits, end - digits);
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number,
                                       std::chars_format::general, kSignificantDigits);
@@ -128,8 +165,13 @@ QString GeneralNumberText(double number) {
     return out;
 }
 
-QString CellErrorName(const CellValue& value) {
-    return value.text.isEmpty() ? ErrorNameFromCode(value.errorCode) : value.text;
+QString CellErrorMessage(const CellValue& value, const QString& cell) {
+    const QString name = value.text.isEmpty() ? ErrorNameFromCode(value.errorCode) : value.text;
+    QString message = cell.isEmpty()
+                          ? QStringLiteral("Ячейка содержит значение ошибки")
+                          : QStringLiteral("Ячейка %1 содержит значение ошибки").arg(cell);
+    if (!name.isEmpty()) message += u' ' + name;
+    return message + u'.';
 }
 
 QString CellValueText(const CellValue& value) {
@@ -145,8 +187,7 @@ QString CellValueText(const CellValue& value) {
         case CellValue::Kind::Error:
             break;
     }
-    throw CellValueError(
-        QStringLiteral("Ячейка содержит значение ошибки %1.").arg(CellErrorName(value)));
+    throw CellValueError(CellErrorMessage(value));
 }
 
 }  // namespace sheet

@@ -24,9 +24,9 @@ struct CellValue {
 // An error value has no text: throws CellValueError.
 QString CellValueText(const CellValue& value);
 
-// Name of an error value ("#N/A", "#DIV/0!" ...), for messages: the name the
-// file gives, else the one of the BIFF error code.
-QString CellErrorName(const CellValue& value);
+// The message for a cell holding an error value, naming the value ("#N/A",
+// "#DIV/0!" ...) and the cell ("B7") when given.
+QString CellErrorMessage(const CellValue& value, const QString& cell = QString());
 
 // Number in the general form (no date handling); exposed for tests.
 QString GeneralNumberText(double number);

@@ -35,15 +35,23 @@ quint64 U64(const char* p) {
 
 }  // namespace
 
-bool CfbFile::HasSignature(QByteArrayView data) {
-    return data.size() >= 8 && std::memcmp(data.data(), kSignature, 8) == 0;
+bool CfbFile::HasSignature(QByteArrayView head) {
+    return head.size() >= 8 && std::memcmp(head.data(), kSignature, 8) == 0;
 }
 
-CfbFile::CfbFile(QByteArrayView data) : data_(data) {
-    if (data_.size() < kHeaderSize || !HasSignature(data_)) {
+CfbFile::CfbFile(QByteArrayView data)
+    : CfbFile(data.size(), [data](qint64 offset, char* dest, qsizetype size) {
+          const qsizetype n = std::clamp<qsizetype>(data.size() - offset, 0, size);
+          std::memcpy(dest, data.data() + offset, n);
+          return n;
+      }) {}
+
+CfbFile::CfbFile(qint64 fileSize, ReadAt readAt) : fileSize_(fileSize), readAt_(std::move(readAt)) {
+    char h[kHeaderSize];
+    if (fileSize_ < kHeaderSize || readAt_(0, h, kHeaderSize) != kHeaderSize ||
+        !HasSignature(QByteArrayView(h, kHeaderSize))) {
         ThrowXlsDamaged(QStringLiteral("нет заголовка составного файла"));
     }
-    const char* h = data_.data();
     const quint16 major = U16(h + 0x1A);
     const quint16 byteOrder = U16(h + 0x1C);
     sectorShift_ = U16(h + 0x1E);
@@ -54,43 +62,52 @@ CfbFile::CfbFile(QByteArrayView data) : data_(data) {
         ThrowXlsDamaged(QStringLiteral("неверный заголовок составного файла"));
     }
     sectorSize_ = qsizetype(1) << sectorShift_;
-    if (data_.size() < sectorSize_) {
+    if (fileSize_ < sectorSize_) {
         ThrowXlsDamaged(QStringLiteral("составной файл обрывается в заголовке"));
     }
     // A last sector cut short is read as if padded with zeros.
-    sectorCount_ = quint64(data_.size() - sectorSize_ + sectorSize_ - 1) / quint64(sectorSize_);
+    sectorCount_ = quint64(fileSize_ - sectorSize_ + sectorSize_ - 1) / quint64(sectorSize_);
 
-    readFat();
-    readDirectory();
-    readMiniFat();
+    readFat(h);
+    readDirectory(U32(h + 0x30));
+    readMiniFat(U32(h + 0x3C));
     collectRootChildren();
 }
 
-const char* CfbFile::sector(quint32 id, qsizetype* available) const {
+void CfbFile::readPadded(qint64 offset, char* dest, qsizetype size) const {
+    const qsizetype n = offset < fileSize_ ? readAt_(offset, dest, size) : 0;
+    std::memset(dest + n, 0, size - n);
+}
+
+void CfbFile::checkSector(quint32 id) const {
     if (id > kMaxRegularSector || id >= sectorCount_) {
         ThrowXlsDamaged(QStringLiteral("номер сектора за пределами файла"));
     }
-    const qsizetype offset = (qsizetype(id) + 1) << sectorShift_;
-    *available = std::min(sectorSize_, data_.size() - offset);
-    return data_.data() + offset;
+}
+
+QByteArray CfbFile::sector(quint32 id) const {
+    checkSector(id);
+    QByteArray bytes(sectorSize_, Qt::Uninitialized);
+    readPadded((qint64(id) + 1) << sectorShift_, bytes.data(), sectorSize_);
+    return bytes;
 }
 
 std::vector<quint32> CfbFile::chain(quint32 start, const std::vector<quint32>& table,
                                     quint64 sectorLimit, quint64 wanted) const {
     std::vector<quint32> ids;
+    std::vector<bool> seen(std::min<quint64>(table.size(), sectorLimit), false);
     quint32 id = start;
-    // A chain longer than the table has visited some sector twice.
-    const quint64 maxSteps = std::min<quint64>(table.size(), sectorLimit);
     while (id != kEndOfChain) {
         if (wanted != 0 && ids.size() == wanted) {
             break;
         }
-        if (id >= table.size() || id >= sectorLimit) {
+        if (id >= seen.size()) {
             ThrowXlsDamaged(QStringLiteral("номер сектора за пределами файла"));
         }
-        if (ids.size() >= maxSteps) {
+        if (seen[id]) {
             ThrowXlsDamaged(QStringLiteral("цепочка секторов зациклена"));
         }
+        seen[id] = true;
         ids.push_back(id);
         id = table[id];
     }
@@ -100,8 +117,7 @@ std::vector<quint32> CfbFile::chain(quint32 start, const std::vector<quint32>& t
     return ids;
 }
 
-void CfbFile::readFat() {
-    const char* h = data_.data();
+void CfbFile::readFat(const char* h) {
     const quint32 fatCount = U32(h + 0x2C);
     if (fatCount == 0 || fatCount > sectorCount_) {
         ThrowXlsDamaged(QStringLiteral("неверное число секторов таблицы размещения"));
@@ -119,17 +135,16 @@ void CfbFile::readFat() {
     // Further FAT sector numbers live in a chain of DIFAT sectors, each
     // ending with the number of the next one.
     quint32 difat = U32(h + 0x44);
-    quint64 difatSteps = 0;
+    std::vector<bool> seen;
     const qsizetype perDifat = sectorSize_ / 4 - 1;
     while (fatSectors.size() < fatCount && difat != kEndOfChain && difat != kFreeSector) {
-        if (++difatSteps > sectorCount_) {
+        const QByteArray bytes = sector(difat);
+        const char* s = bytes.constData();
+        seen.resize(sectorCount_, false);
+        if (seen[difat]) {
             ThrowXlsDamaged(QStringLiteral("цепочка секторов зациклена"));
         }
-        qsizetype available = 0;
-        const char* s = sector(difat, &available);
-        if (available < sectorSize_) {
-            ThrowXlsDamaged(QStringLiteral("составной файл обрывается"));
-        }
+        seen[difat] = true;
         for (qsizetype i = 0; i < perDifat; ++i) {
             take(U32(s + 4 * i));
         }
@@ -141,41 +156,36 @@ void CfbFile::readFat() {
     const qsizetype perSector = sectorSize_ / 4;
     fat_.resize(fatSectors.size() * perSector, kFreeSector);
     for (size_t i = 0; i < fatSectors.size(); ++i) {
-        qsizetype available = 0;
-        const char* s = sector(fatSectors[i], &available);
-        for (qsizetype j = 0; j < available / 4; ++j) {
-            fat_[i * perSector + j] = U32(s + 4 * j);
+        const QByteArray bytes = sector(fatSectors[i]);
+        for (qsizetype j = 0; j < perSector; ++j) {
+            fat_[i * perSector + j] = U32(bytes.constData() + 4 * j);
         }
     }
 }
 
-void CfbFile::readDirectory() {
-    const quint32 first = U32(data_.data() + 0x30);
+void CfbFile::readDirectory(quint32 first) {
     const std::vector<quint32> ids = chain(first, fat_, sectorCount_, 0);
     const qsizetype perSector = sectorSize_ / kDirEntrySize;
     entries_.reserve(ids.size() * perSector);
     const bool version3 = sectorShift_ == 9;
     for (quint32 id : ids) {
-        qsizetype available = 0;
-        const char* s = sector(id, &available);
+        const QByteArray bytes = sector(id);
         for (qsizetype k = 0; k < perSector; ++k) {
+            const char* p = bytes.constData() + k * kDirEntrySize;
             Entry e;
-            if ((k + 1) * kDirEntrySize <= available) {
-                const char* p = s + k * kDirEntrySize;
-                const quint16 nameBytes = std::min<quint16>(U16(p + 64), 64);
-                const qsizetype chars = nameBytes >= 2 ? nameBytes / 2 - 1 : 0;
-                e.name.resize(chars);
-                for (qsizetype c = 0; c < chars; ++c) {
-                    e.name[c] = QChar(U16(p + 2 * c));
-                }
-                e.type = quint8(p[66]);
-                e.left = U32(p + 68);
-                e.right = U32(p + 72);
-                e.child = U32(p + 76);
-                e.start = U32(p + 116);
-                // Version 3 files may carry garbage in the high half of the size.
-                e.size = version3 ? U32(p + 120) : U64(p + 120);
+            const quint16 nameBytes = std::min<quint16>(U16(p + 64), 64);
+            const qsizetype chars = nameBytes >= 2 ? nameBytes / 2 - 1 : 0;
+            e.name.resize(chars);
+            for (qsizetype c = 0; c < chars; ++c) {
+                e.name[c] = QChar(U16(p + 2 * c));
             }
+            e.type = quint8(p[66]);
+            e.left = U32(p + 68);
+            e.right = U32(p + 72);
+            e.child = U32(p + 76);
+            e.start = U32(p + 116);
+            // Version 3 files may carry garbage in the high half of the size.
+            e.size = version3 ? U32(p + 120) : U64(p + 120);
             entries_.push_back(std::move(e));
         }
     }
@@ -184,9 +194,7 @@ void CfbFile::readDirectory() {
     }
 }
 
-void CfbFile::readMiniFat() {
-    const char* h = data_.data();
-    const quint32 first = U32(h + 0x3C);
+void CfbFile::readMiniFat(quint32 first) {
     if (first == kEndOfChain || first == kFreeSector) {
         return;
     }
@@ -194,10 +202,9 @@ void CfbFile::readMiniFat() {
     const qsizetype perSector = sectorSize_ / 4;
     miniFat_.resize(ids.size() * perSector, kFreeSector);
     for (size_t i = 0; i < ids.size(); ++i) {
-        qsizetype available = 0;
-        const char* s = sector(ids[i], &available);
-        for (qsizetype j = 0; j < available / 4; ++j) {
-            miniFat_[i * perSector + j] = U32(s + 4 * j);
+        const QByteArray bytes = sector(ids[i]);
+        for (qsizetype j = 0; j < perSector; ++j) {
+            miniFat_[i * perSector + j] = U32(bytes.constData() + 4 * j);
         }
     }
     // The mini stream is the root entry's own chain.
@@ -272,28 +279,30 @@ QByteArray CfbFile::readStream(int entry) const {
         qsizetype done = 0;
         for (quint32 m : ids) {
             const quint64 at = quint64(m) * kMiniSectorSize;
-            qsizetype available = 0;
-            const char* s = sector(miniStreamSectors_[at / sectorSize_], &available);
-            const qsizetype offset = qsizetype(at % sectorSize_);
+            const quint32 container = miniStreamSectors_[at / sectorSize_];
+            checkSector(container);
+            const qint64 offset =
+                ((qint64(container) + 1) << sectorShift_) + qint64(at % sectorSize_);
             const qsizetype n = std::min<qsizetype>(kMiniSectorSize, out.size() - done);
-            const qsizetype real = std::clamp<qsizetype>(available - offset, 0, n);
-            std::memcpy(out.data() + done, s + offset, real);
-            std::memset(out.data() + done + real, 0, n - real);
+            readPadded(offset, out.data() + done, n);
             done += n;
         }
         return out;
     }
     const quint64 wanted = (e.size + sectorSize_ - 1) / sectorSize_;
     const std::vector<quint32> ids = chain(e.start, fat_, sectorCount_, wanted);
+    // Streams are mostly stored in consecutive sectors: read each run at once.
     qsizetype done = 0;
-    for (quint32 id : ids) {
-        qsizetype available = 0;
-        const char* s = sector(id, &available);
-        const qsizetype n = std::min<qsizetype>(sectorSize_, out.size() - done);
-        const qsizetype real = std::min(available, n);
-        std::memcpy(out.data() + done, s, real);
-        std::memset(out.data() + done + real, 0, n - real);
+    for (size_t i = 0; i < ids.size();) {
+        size_t j = i + 1;
+        while (j < ids.size() && ids[j] == ids[j - 1] + 1) {
+            ++j;
+        }
+        checkSector(ids[i]);
+        const qsizetype n = std::min<qsizetype>(qsizetype(j - i) * sectorSize_, out.size() - done);
+        readPadded((qint64(ids[i]) + 1) << sectorShift_, out.data() + done, n);
         done += n;
+        i = j;
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace sheet {
@@ -15,12 +16,20 @@ namespace sheet {
 // and size is checked against the file, and chains that loop are caught, so
 // a hostile file ends in a "damaged" SheetError rather than a hang.
 //
-// The view does not own the bytes: they must outlive it.
+// The file is read through a callback, so that a stream can be copied out
+// of a file on disk without holding the whole file in memory as well.
 class CfbFile {
 public:
-    static bool HasSignature(QByteArrayView data);
+    // Copies up to `size` bytes from `offset` of the file into `dest`;
+    // returns the count copied (less only at the end of the file). Throws
+    // SheetError when the file cannot be read.
+    using ReadAt = std::function<qsizetype(qint64 offset, char* dest, qsizetype size)>;
+
+    static bool HasSignature(QByteArrayView head);
 
     // Throws SheetError when the structure is broken.
+    CfbFile(qint64 fileSize, ReadAt readAt);
+    // A file held in memory; the bytes must outlive the view.
     explicit CfbFile(QByteArrayView data);
 
     // Names of the streams and storages directly under the root storage.
@@ -46,13 +55,18 @@ private:
     // chain's end). `table` is the FAT or the mini FAT.
     std::vector<quint32> chain(quint32 start, const std::vector<quint32>& table,
                                quint64 sectorLimit, quint64 wanted) const;
-    const char* sector(quint32 id, qsizetype* available) const;
-    void readFat();
-    void readDirectory();
-    void readMiniFat();
+    // One whole sector; past the end of a file cut short, zeros.
+    QByteArray sector(quint32 id) const;
+    void checkSector(quint32 id) const;
+    // Reads `size` bytes at `offset`, zeros past the end of the file.
+    void readPadded(qint64 offset, char* dest, qsizetype size) const;
+    void readFat(const char* header);
+    void readDirectory(quint32 first);
+    void readMiniFat(quint32 first);
     void collectRootChildren();
 
-    QByteArrayView data_;
+    qint64 fileSize_ = 0;
+    ReadAt readAt_;
     int sectorShift_ = 9;
     qsizetype sectorSize_ = 512;
     quint64 sectorCount_ = 0;

@@ -21,8 +21,7 @@ const QByteArray kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 QString Workbook::cellText(int row, int column) {
     const CellValue value = cell(row, column);
     if (value.kind == CellValue::Kind::Error) {
-        throw CellValueError(QStringLiteral("Ячейка %1 содержит значение ошибки %2.")
-                                 .arg(CellReference(row, column), CellErrorName(value)));
+        throw CellValueError(CellErrorMessage(value, CellReference(row, column)));
     }
     return CellValueText(value);
 }

@@ -32,11 +32,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Workbook> OpenXlsWorkbookData(QByteArrayView data) {
-    if (!CfbFile::HasSignature(data)) {
-        throw SheetError(QStringLiteral("Файл не является книгой Excel 97–2003 (.xls)."));
-    }
-    const CfbFile file(data);
+namespace {
+
+std::unique_ptr<Workbook> OpenCompoundFile(const CfbFile& file) {
     // A password-protected .xlsx is a compound file holding the encrypted package.
     if (file.findRootStream(u"EncryptedPackage") >= 0 ||
         file.findRootStream(u"EncryptionInfo") >= 0) {
@@ -52,27 +50,44 @@ std::unique_ptr<Workbook> OpenXlsWorkbookData(QByteArrayView data) {
     return std::make_unique<XlsWorkbook>(file.readStream(stream));
 }
 
+[[noreturn]] void ThrowNotXls() {
+    throw SheetError(QStringLiteral("Файл не является книгой Excel 97–2003 (.xls)."));
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> OpenXlsWorkbookData(QByteArrayView data) {
+    if (!CfbFile::HasSignature(data)) {
+        ThrowNotXls();
+    }
+    return OpenCompoundFile(CfbFile(data));
+}
+
 std::unique_ptr<Workbook> OpenXlsWorkbook(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw SheetError(
             QStringLiteral("Не удалось открыть файл «%1»: %2.").arg(path, file.errorString()));
     }
-    const qint64 size = file.size();
-    if (size <= 0) {
+    if (file.size() == 0) {
         throw SheetError(QStringLiteral("Файл «%1» пуст.").arg(path));
     }
-    // The mapping lasts only while the workbook stream is copied out of it.
-    if (const uchar* mapped = file.map(0, size)) {
-        return OpenXlsWorkbookData(
-            QByteArrayView(reinterpret_cast<const char*>(mapped), qsizetype(size)));
+    if (!CfbFile::HasSignature(file.peek(8))) {
+        ThrowNotXls();
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != size) {
-        throw SheetError(
-            QStringLiteral("Не удалось прочитать файл «%1»: %2.").arg(path, file.errorString()));
-    }
-    return OpenXlsWorkbookData(bytes);
+    // Only the workbook stream is kept in memory, not the whole file as well.
+    const CfbFile compound(file.size(), [&file, &path](qint64 offset, char* dest, qsizetype size) {
+        qint64 n = -1;
+        if (file.seek(offset)) {
+            n = file.read(dest, size);
+        }
+        if (n < 0) {
+            throw SheetError(QStringLiteral("Не удалось прочитать файл «%1»: %2.")
+                                 .arg(path, file.errorString()));
+        }
+        return qsizetype(n);
+    });
+    return OpenCompoundFile(compound);
 }
 
 }  // namespace sheet

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sheet/xls_errors.h"
+#include "support/ansi.h"
 
 namespace sheet::xls {
 
@@ -90,8 +91,8 @@ QByteArray CodecName(int codePage) {
 }  // namespace
 
 CodePage::CodePage(int codePage) : codePage_(codePage) {
-    if (codePage_ == 1200) {
-        return;  // BIFF8: 8-bit strings are Latin-1, others UTF-16
+    if (codePage_ == kUtf16 || codePage_ == kRussian) {
+        return;  // BIFF8 text is Latin-1 or UTF-16; Windows-1251 has its own table
     }
     decoder_ = QStringDecoder(CodecName(codePage_).constData());
     if (!decoder_.isValid()) {
@@ -100,8 +101,12 @@ CodePage::CodePage(int codePage) : codePage_(codePage) {
 }
 
 QString CodePage::decode(QByteArrayView bytes) const {
-    if (codePage_ == 1200) {
+    if (codePage_ == kUtf16) {
         return QString::fromLatin1(bytes);
+    }
+    if (codePage_ == kRussian) {
+        // The program's own table: needs no system codec.
+        return FromAnsi(QByteArray::fromRawData(bytes.data(), bytes.size()));
     }
     decoder_.resetState();
     return decoder_.decode(bytes);

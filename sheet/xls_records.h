@@ -87,6 +87,9 @@ public:
     QString decode(QByteArrayView bytes) const;
 
 private:
+    static constexpr int kUtf16 = 1200;
+    static constexpr int kRussian = 1251;
+
     int codePage_;
     mutable QStringDecoder decoder_;
 };

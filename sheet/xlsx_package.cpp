@@ -74,9 +74,10 @@ QString ResolvePartTarget(const QString& sourcePart, const QString& target) {
     return NormalisePartName(folder + slashed);
 }
 
-XlsxPackage::XlsxPackage(const QString& path) : fileName_(QFileInfo(path).fileName()) {
+XlsxPackage::XlsxPackage(const QString& path, const XlsxLimits& limits)
+    : fileName_(QFileInfo(path).fileName()), limits_(limits) {
     int error = 0;
-    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (!archive_) ThrowDamaged(fileName_, ZipProblem(error));
 
     const zip_int64_t entries = zip_get_num_entries(archive_, 0);
@@ -118,11 +119,11 @@ std::unique_ptr<XlsxPackage::Stream> XlsxPackage::open(const QString& partName) 
 
     zip_file_t* file = zip_fopen_index(archive_, zip_uint64_t(it.value()), 0);
     if (!file) ThrowDamaged(fileName_, ZipProblem(zip_error_code_zip(zip_get_error(archive_))));
-    return std::make_unique<Stream>(file, name);
+    return std::make_unique<Stream>(file, name, limits_.maxPartBytes);
 }
 
-XlsxPackage::Stream::Stream(zip_file* file, QString partName)
-    : file_(file), partName_(std::move(partName)) {}
+XlsxPackage::Stream::Stream(zip_file* file, QString partName, qint64 maxBytes)
+    : file_(file), partName_(std::move(partName)), maxBytes_(maxBytes) {}
 
 XlsxPackage::Stream::~Stream() {
     zip_fclose(file_);
@@ -136,11 +137,11 @@ qint64 XlsxPackage::Stream::read(char* buffer, qint64 size) {
                 .arg(partName_, ZipProblem(zip_error_code_zip(zip_file_get_error(file_)))));
     }
     total_ += got;
-    if (total_ > kMaxPartBytes) {
+    if (total_ > maxBytes_) {
         throw SheetError(
             QStringLiteral("Файл отвергнут: часть «%1» распаковывается больше чем в %2 МБ.")
                 .arg(partName_)
-                .arg(kMaxPartBytes >> 20));
+                .arg(maxBytes_ >> 20));
     }
     return got;
 }

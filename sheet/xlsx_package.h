@@ -4,22 +4,21 @@
 #include <QString>
 #include <memory>
 
+#include "sheet/xlsx_limits.h"
+
 struct zip;
 struct zip_file;
 
 namespace sheet {
 
-// Limits against hostile packages. Inflated bytes are counted as they come,
-// never taken from the zip headers.
 inline constexpr int kMaxPackageEntries = 10000;
-inline constexpr qint64 kMaxPartBytes = qint64(2) << 30;  // one part, inflated
 
 // Reads the members ("parts") of a workbook package: a zip file whose part
 // names compare without regard to case.
 class XlsxPackage {
 public:
     // Throws SheetError when the file is not a readable zip package.
-    explicit XlsxPackage(const QString& path);
+    explicit XlsxPackage(const QString& path, const XlsxLimits& limits = {});
     ~XlsxPackage();
     XlsxPackage(const XlsxPackage&) = delete;
     XlsxPackage& operator=(const XlsxPackage&) = delete;
@@ -30,7 +29,7 @@ public:
     // damaged or inflates past the limit.
     class Stream {
     public:
-        Stream(zip_file* file, QString partName);
+        Stream(zip_file* file, QString partName, qint64 maxBytes);
         ~Stream();
         Stream(const Stream&) = delete;
         Stream& operator=(const Stream&) = delete;
@@ -41,6 +40,7 @@ public:
     private:
         zip_file* file_;
         QString partName_;
+        qint64 maxBytes_;
         qint64 total_ = 0;
     };
 
@@ -52,6 +52,7 @@ public:
 private:
     zip* archive_ = nullptr;
     QString fileName_;
+    XlsxLimits limits_;
     QHash<QString, qint64> index_;  // normalised, lower-case name -> entry
 };
 

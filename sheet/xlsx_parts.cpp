@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "sheet/xlsx_number_format.h"
+#include "sheet/number_format.h"
 #include "sheet/xlsx_xml.h"
 #include "support/error.h"
 
@@ -42,16 +42,16 @@ public:
     RelationshipsHandler(const QString& sourcePart, const QString& relsPart)
         : sourcePart_(sourcePart), relsPart_(relsPart) {}
 
-    void startElement(const XmlName& name, const char** attributes) override {
-        if (name.local != "Relationship" || !IsPackageRelationshipNs(name.ns)) return;
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
+        if (name.local != "Relationship" || name.ns != XmlNs::PackageRelationship) return;
         if (relationships.size() >= kMaxRelationships) ThrowTooMany(relsPart_);
         XlsxRelationship r;
-        r.id = Utf8(XmlAttribute(attributes, "Id"));
-        const QString type = Utf8(XmlAttribute(attributes, "Type"));
+        r.id = Utf8(attributes.value("Id"));
+        const QString type = Utf8(attributes.value("Type"));
         r.type = type.mid(type.lastIndexOf(u'/') + 1);
-        const char* mode = XmlAttribute(attributes, "TargetMode");
+        const char* mode = attributes.value("TargetMode");
         r.external = mode && std::strcmp(mode, "External") == 0;
-        const QString target = Utf8(XmlAttribute(attributes, "Target"));
+        const QString target = Utf8(attributes.value("Target"));
         r.target = r.external ? target : ResolvePartTarget(sourcePart_, target);
         relationships.append(r);
     }
@@ -68,21 +68,21 @@ class WorkbookHandler : public XmlHandler {
 public:
     explicit WorkbookHandler(const QString& part) : part_(part) {}
 
-    void startElement(const XmlName& name, const char** attributes) override {
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
         ++depth_;
-        if (!IsSpreadsheetNs(name.ns)) return;
+        if (name.ns != XmlNs::Spreadsheet) return;
         if (depth_ == 1) {
             isWorkbook = name.local == "workbook";
         } else if (name.local == "workbookPr") {
-            info.date1904 = IsTrue(XmlAttribute(attributes, "date1904"));
+            info.date1904 = IsTrue(attributes.value("date1904"));
         } else if (name.local == "workbookView" && !seenView_) {
             seenView_ = true;
             int tab = 0;
-            if (ParseInt(XmlAttribute(attributes, "activeTab"), tab)) info.activeTab = tab;
+            if (ParseInt(attributes.value("activeTab"), tab)) info.activeTab = tab;
         } else if (name.local == "sheet" && depth_ == 3) {
             if (info.sheets.size() >= kMaxSheets) ThrowTooMany(part_);
-            info.sheets.append({Utf8(XmlAttribute(attributes, "name")),
-                                Utf8(XmlAttribute(attributes, "id", IsRelationshipNs))});
+            info.sheets.append({Utf8(attributes.value("name")),
+                                Utf8(attributes.value("id", XmlNs::Relationship))});
         }
     }
     void endElement(const XmlName&) override { --depth_; }
@@ -100,23 +100,23 @@ class StylesHandler : public XmlHandler {
 public:
     explicit StylesHandler(const QString& part) : part_(part) {}
 
-    void startElement(const XmlName& name, const char** attributes) override {
-        if (!IsSpreadsheetNs(name.ns)) return;
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
+        if (name.ns != XmlNs::Spreadsheet) return;
         if (name.local == "cellXfs") {
             inCellXfs_ = true;
         } else if (name.local == "numFmt") {
             int id = 0;
             if (customFormats_.size() >= kMaxStyles) ThrowTooMany(part_);
-            if (ParseInt(XmlAttribute(attributes, "numFmtId"), id))
-                customFormats_.insert(id, Utf8(XmlAttribute(attributes, "formatCode")));
+            if (ParseInt(attributes.value("numFmtId"), id))
+                customFormats_.insert(id, Utf8(attributes.value("formatCode")));
         } else if (name.local == "xf" && inCellXfs_) {
             if (int(xfFormats_.size()) >= kMaxStyles) ThrowTooMany(part_);
             int id = 0;
-            xfFormats_.push_back(ParseInt(XmlAttribute(attributes, "numFmtId"), id) ? id : 0);
+            xfFormats_.push_back(ParseInt(attributes.value("numFmtId"), id) ? id : 0);
         }
     }
     void endElement(const XmlName& name) override {
-        if (name.local == "cellXfs" && IsSpreadsheetNs(name.ns)) inCellXfs_ = false;
+        if (name.local == "cellXfs" && name.ns == XmlNs::Spreadsheet) inCellXfs_ = false;
     }
 
     // A custom code may redefine a built-in id, so it is looked at first.
@@ -125,8 +125,8 @@ public:
         result.reserve(xfFormats_.size());
         for (int id : xfFormats_) {
             const auto custom = customFormats_.constFind(id);
-            result.push_back(custom != customFormats_.constEnd() ? IsDateFormatCode(*custom)
-                                                                 : IsBuiltinDateFormat(id));
+            result.push_back(
+                IsDateFormat(id, custom != customFormats_.constEnd() ? *custom : QString()));
         }
         return result;
     }

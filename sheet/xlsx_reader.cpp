@@ -35,7 +35,7 @@ const XlsxRelationship* FindByType(const QList<XlsxRelationship>& relationships,
 // The active worksheet of an open package and the tables its cells refer to.
 class XlsxWorkbook : public Workbook {
 public:
-    explicit XlsxWorkbook(const QString& path) : package_(path) {
+    XlsxWorkbook(const QString& path, const XlsxLimits& limits) : package_(path, limits) {
         const QString fileName = package_.fileName();
         const QList<XlsxRelationship> packageParts = ReadRelationships(package_, QString());
         const XlsxRelationship* document =
@@ -101,14 +101,7 @@ public:
                                (raw->style < dateStyles_.size() && dateStyles_[raw->style]);
                 value.date1904 = date1904_;
                 break;
-            case Type::Shared:
-                if (qsizetype(raw->shared) >= strings_.size()) {
-                    throw SheetError(
-                        QStringLiteral("Файл повреждён: ячейка ссылается на строку %1, а в "
-                                       "таблице строк их %2.")
-                            .arg(raw->shared)
-                            .arg(strings_.size()));
-                }
+            case Type::Shared:  // the index was checked as the row was read
                 value.kind = CellValue::Kind::Text;
                 value.text = strings_.at(raw->shared);
                 break;
@@ -131,7 +124,7 @@ public:
 
     int lastRow() override {
         if (lastRow_ < 0) {
-            XlsxSheetStream stream(package_, sheetPart_, date1904_);
+            XlsxSheetStream stream(package_, sheetPart_, date1904_, strings_.size());
             XlsxRow row;
             int last = 0;
             while (stream.next(row)) last = row.number;
@@ -164,7 +157,8 @@ private:
 
     void restart() {
         stream_.reset();
-        stream_ = std::make_unique<XlsxSheetStream>(package_, sheetPart_, date1904_);
+        stream_ =
+            std::make_unique<XlsxSheetStream>(package_, sheetPart_, date1904_, strings_.size());
         current_ = XlsxRow();
         passed_ = 0;
         atEnd_ = false;
@@ -186,7 +180,11 @@ private:
 }  // namespace
 
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const QString& path) {
-    return std::make_unique<XlsxWorkbook>(path);
+    return OpenXlsxWorkbook(path, XlsxLimits());
+}
+
+std::unique_ptr<Workbook> OpenXlsxWorkbook(const QString& path, const XlsxLimits& limits) {
+    return std::make_unique<XlsxWorkbook>(path, limits);
 }
 
 }  // namespace sheet

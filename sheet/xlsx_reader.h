@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "sheet/workbook.h"
+#include "sheet/xlsx_limits.h"
 
 namespace sheet {
 
@@ -11,5 +12,6 @@ namespace sheet {
 // SheetError with a Russian message when the package is damaged, encrypted or
 // an .xlsb.
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const QString& path);
+std::unique_ptr<Workbook> OpenXlsxWorkbook(const QString& path, const XlsxLimits& limits);
 
 }  // namespace sheet

@@ -23,8 +23,8 @@ class SharedStringsHandler : public XmlHandler {
 public:
     explicit SharedStringsHandler(const QString& part) : part_(part) {}
 
-    void startElement(const XmlName& name, const char**) override {
-        if (!IsSpreadsheetNs(name.ns)) return;
+    void startElement(const XmlName& name, const XmlAttributes&) override {
+        if (name.ns != XmlNs::Spreadsheet) return;
         if (name.local == "si") {
             inItem_ = true;
             text_.clear();
@@ -36,7 +36,7 @@ public:
     }
 
     void endElement(const XmlName& name) override {
-        if (!IsSpreadsheetNs(name.ns)) return;
+        if (name.ns != XmlNs::Spreadsheet) return;
         if (name.local == "t") {
             inText_ = false;
         } else if (name.local == "rPh") {

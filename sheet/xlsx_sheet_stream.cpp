@@ -17,9 +17,13 @@ namespace {
 
 constexpr int kChunkBytes = 1 << 16;
 
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::strchr(" \t\r\n", text.front())) text.remove_prefix(1);
-    while (!text.empty() && std::strchr(" \t\r\n", text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -84,11 +88,13 @@ bool IsoDateSerial(const QString& text, bool date1904, double& serial) {
     return true;
 }
 
-XlsxSheetStream::XlsxSheetStream(const XlsxPackage& package, const QString& part, bool date1904)
+XlsxSheetStream::XlsxSheetStream(const XlsxPackage& package, const QString& part, bool date1904,
+                                 qsizetype sharedStrings)
     : stream_(package.open(part)),
       parser_(*this, stream_->partName()),
       part_(stream_->partName()),
-      date1904_(date1904) {}
+      date1904_(date1904),
+      sharedStrings_(sharedStrings) {}
 
 XlsxSheetStream::~XlsxSheetStream() = default;
 
@@ -106,7 +112,8 @@ bool XlsxSheetStream::next(XlsxRow& row) {
         suspended_ = status == XmlParser::Status::Suspended;
         finished_ = status == XmlParser::Status::Finished;
     }
-    row = std::move(ready_.front());
+    std::swap(row, ready_.front());
+    spare_ = std::move(ready_.front().cells);
     ready_.pop_front();
     return true;
 }
@@ -115,8 +122,8 @@ void XlsxSheetStream::fail(const QString& problem) const {
     throw SheetError(QStringLiteral("Файл повреждён: %1 (часть «%2»).").arg(problem, part_));
 }
 
-void XlsxSheetStream::startElement(const XmlName& name, const char** attributes) {
-    if (!IsSpreadsheetNs(name.ns)) return;
+void XlsxSheetStream::startElement(const XmlName& name, const XmlAttributes& attributes) {
+    if (name.ns != XmlNs::Spreadsheet) return;
     const std::string_view local = name.local;
     if (inCell_) {
         if (local == "v") {
@@ -140,7 +147,7 @@ void XlsxSheetStream::startElement(const XmlName& name, const char** attributes)
 }
 
 void XlsxSheetStream::endElement(const XmlName& name) {
-    if (!IsSpreadsheetNs(name.ns)) return;
+    if (name.ns != XmlNs::Spreadsheet) return;
     const std::string_view local = name.local;
     if (inCell_) {
         if (local == "v") {
@@ -170,9 +177,9 @@ void XlsxSheetStream::characters(const char* data, int length) {
     target->append(data, std::size_t(length));
 }
 
-void XlsxSheetStream::startRow(const char** attributes) {
+void XlsxSheetStream::startRow(const XmlAttributes& attributes) {
     int number = lastRowNumber_ + 1;
-    if (const char* r = XmlAttribute(attributes, "r")) {
+    if (const char* r = attributes.value("r")) {
         if (!ParseRowNumber(r, number))
             fail(QStringLiteral("неверный номер строки «%1»").arg(QString::fromUtf8(r)));
     }
@@ -188,10 +195,10 @@ void XlsxSheetStream::startRow(const char** attributes) {
     inRow_ = true;
 }
 
-void XlsxSheetStream::startCell(const char** attributes) {
+void XlsxSheetStream::startCell(const XmlAttributes& attributes) {
     cell_ = XlsxRawCell();
     cell_.column = lastColumn_ + 1;  // a cell without a reference follows the one before
-    if (const char* r = XmlAttribute(attributes, "r")) {
+    if (const char* r = attributes.value("r")) {
         int row = 0;
         if (!ParseCellReference(r, row, cell_.column))
             fail(QStringLiteral("неверный адрес ячейки «%1»").arg(QString::fromUtf8(r)));
@@ -200,11 +207,11 @@ void XlsxSheetStream::startCell(const char** attributes) {
         fail(QStringLiteral("ячейка за последним столбцом в строке %1").arg(row_.number));
     lastColumn_ = cell_.column;
 
-    if (const char* s = XmlAttribute(attributes, "s")) {
+    if (const char* s = attributes.value("s")) {
         if (!ParseIndex(s, cell_.style)) cell_.style = 0;
     }
     cellType_ = CellType::Number;
-    if (const char* t = XmlAttribute(attributes, "t")) {
+    if (const char* t = attributes.value("t")) {
         const std::string_view type(t);
         if (type == "n")
             cellType_ = CellType::Number;
@@ -263,6 +270,13 @@ void XlsxSheetStream::endCell() {
                     if (Trimmed(value_).empty()) return;
                     cell_.type = Type::Shared;
                     if (!ParseIndex(value_, cell_.shared)) bad("номер строки таблицы не читается");
+                    if (qsizetype(cell_.shared) >= sharedStrings_) {
+                        fail(QStringLiteral("ячейка %1 ссылается на строку %2, а в таблице строк "
+                                            "их %3")
+                                 .arg(CellReference(row_.number, cell_.column))
+                                 .arg(cell_.shared)
+                                 .arg(sharedStrings_));
+                    }
                     break;
                 case CellType::FormulaText:
                     cell_.type = Type::Text;
@@ -307,6 +321,8 @@ void XlsxSheetStream::endRow() {
     }
     ready_.push_back(std::move(row_));
     row_ = XlsxRow();
+    row_.cells = std::move(spare_);
+    row_.cells.clear();
     parser_.suspend();
 }
 

@@ -34,20 +34,22 @@ struct XlsxRow {
 // handed out are in memory. Throws SheetError for a damaged part.
 class XlsxSheetStream : private XmlHandler {
 public:
-    // `date1904` decides the serial of ISO date cells (t="d").
-    XlsxSheetStream(const XlsxPackage& package, const QString& part, bool date1904);
+    // `date1904` decides the serial of ISO date cells (t="d"); a shared
+    // string index at or past `sharedStrings` is a fault of the part.
+    XlsxSheetStream(const XlsxPackage& package, const QString& part, bool date1904,
+                    qsizetype sharedStrings);
     ~XlsxSheetStream() override;
 
     // The next row that holds a value; false at the end of the sheet.
     bool next(XlsxRow& row);
 
 private:
-    void startElement(const XmlName& name, const char** attributes) override;
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override;
     void endElement(const XmlName& name) override;
     void characters(const char* data, int length) override;
 
-    void startRow(const char** attributes);
-    void startCell(const char** attributes);
+    void startRow(const XmlAttributes& attributes);
+    void startCell(const XmlAttributes& attributes);
     void endCell();
     void endRow();
     [[noreturn]] void fail(const QString& problem) const;
@@ -56,11 +58,13 @@ private:
     XmlParser parser_;
     QString part_;
     bool date1904_;
+    qsizetype sharedStrings_;
     bool suspended_ = false;
     bool finished_ = false;
 
     std::deque<XlsxRow> ready_;
     XlsxRow row_;
+    std::vector<XlsxRawCell> spare_;  // storage of a row handed out, for reuse
     int lastRowNumber_ = 0;
     int lastColumn_ = 0;
     bool inSheetData_ = false;

@@ -10,52 +10,62 @@ namespace sheet {
 
 namespace {
 
-constexpr char kNsSeparator = '\x1F';
 constexpr int kChunkBytes = 1 << 16;
+// Nesting beyond this is no workbook; it only costs the parser stack.
+constexpr int kMaxDepth = 256;
 
-XmlName SplitName(const char* name) {
-    const std::string_view full(name);
-    const std::size_t separator = full.find(kNsSeparator);
-    if (separator == std::string_view::npos) return {std::string_view(), full};
-    return {full.substr(0, separator), full.substr(separator + 1)};
+// Whether a C string equals the text, without measuring the string first.
+bool Equals(const char* text, std::string_view wanted) {
+    return std::strncmp(text, wanted.data(), wanted.size()) == 0 && text[wanted.size()] == '\0';
 }
 
 }  // namespace
 
-bool IsSpreadsheetNs(std::string_view ns) {
-    return ns == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
-           ns == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+XmlNs NamespaceOf(std::string_view uri) {
+    if (uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+        uri == "http://purl.oclc.org/ooxml/spreadsheetml/main")
+        return XmlNs::Spreadsheet;
+    if (uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
+        uri == "http://purl.oclc.org/ooxml/officeDocument/relationships")
+        return XmlNs::Relationship;
+    if (uri == "http://schemas.openxmlformats.org/package/2006/relationships")
+        return XmlNs::PackageRelationship;
+    return XmlNs::Other;
 }
 
-bool IsRelationshipNs(std::string_view ns) {
-    return ns == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
-           ns == "http://purl.oclc.org/ooxml/officeDocument/relationships";
-}
-
-bool IsPackageRelationshipNs(std::string_view ns) {
-    return ns == "http://schemas.openxmlformats.org/package/2006/relationships";
-}
-
-const char* XmlAttribute(const char** attributes, std::string_view local) {
-    for (const char** a = attributes; *a; a += 2) {
-        if (std::strchr(a[0], kNsSeparator) == nullptr && local == a[0]) return a[1];
+const char* XmlAttributes::value(std::string_view local) const {
+    for (const char** a = list_; *a; a += 2) {
+        if (Equals(a[0], local)) return a[1];
     }
     return nullptr;
 }
 
-const char* XmlAttribute(const char** attributes, std::string_view local,
-                         bool (*inNamespace)(std::string_view)) {
-    for (const char** a = attributes; *a; a += 2) {
-        const XmlName name = SplitName(a[0]);
-        if (name.local == local && inNamespace(name.ns)) return a[1];
+const char* XmlAttributes::value(std::string_view local, XmlNs ns) const {
+    for (const char** a = list_; *a; a += 2) {
+        const XmlName name = parser_.resolve(a[0], true);
+        if (name.local == local && name.ns == ns) return a[1];
     }
     return nullptr;
+}
+
+XmlName XmlParser::resolve(std::string_view qualified, bool isAttribute) const {
+    const std::size_t colon = qualified.find(':');
+    std::string_view prefix;
+    std::string_view local = qualified;
+    if (colon != std::string_view::npos) {
+        prefix = qualified.substr(0, colon);
+        local = qualified.substr(colon + 1);
+    } else if (isAttribute) {
+        return {XmlNs::Other, local};  // unprefixed attributes are in no namespace
+    }
+    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
+        if (it->prefix == prefix) return {it->ns, local};
+    }
+    return {XmlNs::Other, local};
 }
 
 XmlParser::XmlParser(XmlHandler& handler, QString partName)
-    : parser_(XML_ParserCreateNS(nullptr, kNsSeparator)),
-      handler_(handler),
-      partName_(std::move(partName)) {
+    : parser_(XML_ParserCreate(nullptr)), handler_(handler), partName_(std::move(partName)) {
     if (!parser_) throw SheetError(QStringLiteral("Недостаточно памяти для чтения книги."));
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, OnStart, OnEnd);
@@ -106,12 +116,37 @@ void XmlParser::throwParseError() {
             .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser_)))));
 }
 
+void XmlParser::start(const char* name, const char** attributes) {
+    if (++depth_ > kMaxDepth) {
+        throw SheetError(
+            QStringLiteral("Файл отвергнут: в части «%1» слишком глубокая вложенность.")
+                .arg(partName_));
+    }
+    // Namespace declarations are rare (mostly on the root), so a quick test
+    // of the first letter keeps this cheap.
+    for (const char** a = attributes; *a; a += 2) {
+        if (a[0][0] != 'x' || std::strncmp(a[0], "xmlns", 5) != 0) continue;
+        if (a[0][5] == '\0')
+            bindings_.push_back({std::string(), NamespaceOf(a[1]), depth_});
+        else if (a[0][5] == ':')
+            bindings_.push_back({std::string(a[0] + 6), NamespaceOf(a[1]), depth_});
+    }
+    handler_.startElement(resolve(name, false), XmlAttributes(attributes, *this));
+}
+
+void XmlParser::end(const char* name) {
+    const XmlName resolved = resolve(name, false);
+    while (!bindings_.empty() && bindings_.back().depth == depth_) bindings_.pop_back();
+    --depth_;
+    handler_.endElement(resolved);
+}
+
 // Handlers run inside expat's C code: an exception must not cross it, so it
 // is kept and the parser stopped; finish() throws it again.
 void XmlParser::OnStart(void* self, const char* name, const char** attributes) {
     auto* parser = static_cast<XmlParser*>(self);
     try {
-        parser->handler_.startElement(SplitName(name), attributes);
+        parser->start(name, attributes);
     } catch (...) {
         parser->pending_ = std::current_exception();
         XML_StopParser(parser->parser_, XML_FALSE);
@@ -121,7 +156,7 @@ void XmlParser::OnStart(void* self, const char* name, const char** attributes) {
 void XmlParser::OnEnd(void* self, const char* name) {
     auto* parser = static_cast<XmlParser*>(self);
     try {
-        parser->handler_.endElement(SplitName(name));
+        parser->end(name);
     } catch (...) {
         parser->pending_ = std::current_exception();
         XML_StopParser(parser->parser_, XML_FALSE);

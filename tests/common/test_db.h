@@ -32,6 +32,10 @@ public:
     // init-db), plus user ADMIN with both rights and the digest of
     // adminPassword.
     explicit TestDatabase(Engine engine, const QString& adminPassword = QString());
+    // An empty database (an empty SQLite file, a PostgreSQL database without
+    // tables), for creating the tables some other way (init-db).
+    struct Empty {};
+    TestDatabase(Engine engine, Empty);
     ~TestDatabase();  // closes and drops it
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -50,6 +54,9 @@ public:
     QString dump();
 
 private:
+    void create();
+    void openDirect();
+
     Engine engine_;
     QString connectionString_;
     QString sqlitePath_;

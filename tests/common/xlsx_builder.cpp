@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <vector>
+
 #include "sheet/columns.h"
 #include "zip_package.h"
 
@@ -90,6 +92,29 @@ void XlsxBuilder::dateTime(int row, int column, const QDateTime& value, const ch
     }
 }
 
+void XlsxBuilder::numberBuiltin(int row, int column, double value, int formatId, int sheet) {
+    if (lxw_worksheet* ws = sheetAt(sheet))
+        Check(worksheet_write_number(ws, Row(row), Col(column), value, builtinFormat(formatId)),
+              "worksheet_write_number");
+}
+
+void XlsxBuilder::richText(int row, int column, const QStringList& runs, int sheet) {
+    lxw_worksheet* ws = sheetAt(sheet);
+    if (!ws) return;
+    QList<QByteArray> texts;
+    for (const QString& run : runs) texts.append(run.toUtf8());
+    std::vector<lxw_rich_string_tuple> tuples(texts.size());
+    std::vector<lxw_rich_string_tuple*> pointers;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        tuples[i].format = i % 2 ? boldFormat() : nullptr;
+        tuples[i].string = texts[i].data();
+        pointers.push_back(&tuples[i]);
+    }
+    pointers.push_back(nullptr);
+    Check(worksheet_write_rich_string(ws, Row(row), Col(column), pointers.data(), nullptr),
+          "worksheet_write_rich_string");
+}
+
 void XlsxBuilder::boolean(int row, int column, bool value, int sheet) {
     if (lxw_worksheet* ws = sheetAt(sheet))
         Check(worksheet_write_boolean(ws, Row(row), Col(column), value ? 1 : 0, nullptr),
@@ -161,6 +186,24 @@ lxw_format* XlsxBuilder::formatFor(const char* numFormat) {
     format_set_num_format(format, numFormat);
     formats_.insert(key, format);
     return format;
+}
+
+lxw_format* XlsxBuilder::builtinFormat(int formatId) {
+    if (!workbook_) return nullptr;
+    auto it = builtinFormats_.find(formatId);
+    if (it != builtinFormats_.end()) return it.value();
+    lxw_format* format = workbook_add_format(workbook_);
+    format_set_num_format_index(format, uint8_t(formatId));
+    builtinFormats_.insert(formatId, format);
+    return format;
+}
+
+lxw_format* XlsxBuilder::boldFormat() {
+    if (!bold_ && workbook_) {
+        bold_ = workbook_add_format(workbook_);
+        format_set_bold(bold_);
+    }
+    return bold_;
 }
 
 void WriteImportSheet(const QString& path, const QList<SheetRow>& rows) {

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct lxw_workbook;
@@ -35,6 +36,10 @@ public:
               int sheet = 0);
     void dateTime(int row, int column, const QDateTime& value,
                   const char* numFormat = "dd.mm.yyyy hh:mm:ss", int sheet = 0);
+    // A number in one of the built-in formats, by its id (14 is the short date).
+    void numberBuiltin(int row, int column, double value, int formatId, int sheet = 0);
+    // Rich text: runs alternate between plain and bold.
+    void richText(int row, int column, const QStringList& runs, int sheet = 0);
     void boolean(int row, int column, bool value, int sheet = 0);
     // A formula with a cached numeric or text result.
     void formula(int row, int column, const QString& formula, double cachedResult, int sheet = 0);
@@ -48,12 +53,16 @@ public:
 private:
     lxw_worksheet* sheetAt(int sheet) const;
     lxw_format* formatFor(const char* numFormat);
+    lxw_format* builtinFormat(int formatId);
+    lxw_format* boldFormat();
     void markErrorCells();
 
     QString path_;
     lxw_workbook* workbook_ = nullptr;
     QList<lxw_worksheet*> sheets_;
     QMap<QString, lxw_format*> formats_;
+    QMap<int, lxw_format*> builtinFormats_;
+    lxw_format* bold_ = nullptr;
     bool saved_ = false;
     QList<QPair<int, QByteArray>> errorCells_;  // sheet index, "A1"-style reference
 };

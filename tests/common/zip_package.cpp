@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace test {
 
 namespace {
 
-// Hands a copy of the data to libzip, which frees it once written.
+// The data must live until zip_close(): libzip reads it in place then.
 void AddMember(zip_t* archive, const QString& name, const QByteArray& data, bool replace) {
-    void* copy = std::malloc(data.size() ? data.size() : 1);
-    if (data.size()) std::memcpy(copy, data.constData(), data.size());
-    zip_source_t* source = zip_source_buffer(archive, copy, data.size(), 1);
+    zip_source_t* source = zip_source_buffer(archive, data.constData(), data.size(), 0);
     if (!source) {
-        std::free(copy);
         ADD_FAILURE() << "zip_source_buffer: " << zip_strerror(archive);
         return;
     }

@@ -58,6 +58,10 @@ const NumberCase kNumberCases[] = {
     {5e-324, "4,94065645841247E-324"},
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 class NumberText : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberText, GeneralForm) {
@@ -101,14 +105,18 @@ const DateCase kDateCases[] = {
     {-1, false, "-1"},
     {-0.5, false, "-0,5"},
     // 1904 system: serial 0 is 01.01.1904.
-    {0, true, "0:00:00"},
+    {0, true, "01.01.1904"},
     {1, true, "02.01.1904"},
     {42735, true, "01.01.2021"},
     {42735.25, true, "01.01.2021 6:00:00"},
-    {0.25, true, "6:00:00"},
+    {0.25, true, "01.01.1904 6:00:00"},
     {2957003, true, "31.12.9999"},
     {2957004, true, "2957004"},
 };
+
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << c.serial << " -> " << c.text;
+}
 
 class DateText : public ::testing::TestWithParam<DateCase> {};
 

@@ -225,12 +225,17 @@ QByteArray BuildCfb(const std::vector<Stream>& streams, int version) {
         }
     }
     const qsizetype perFat = sectorSize / 4;
+    // FAT sectors past the header's 109 are listed in DIFAT sectors, each
+    // holding perFat - 1 numbers and the number of the next DIFAT sector.
     qsizetype fatSectors = 1;
-    while ((fatSectors + dirSectors + miniFatSectors + miniSectors + dataSectors) >
-           fatSectors * perFat) {
+    auto difatFor = [&](qsizetype fats) {
+        return fats <= 109 ? 0 : (fats - 109 + perFat - 2) / (perFat - 1);
+    };
+    while ((fatSectors + difatFor(fatSectors) + dirSectors + miniFatSectors + miniSectors +
+            dataSectors) > fatSectors * perFat) {
         ++fatSectors;
     }
-    Q_ASSERT(fatSectors <= 109);
+    const qsizetype difatSectors = difatFor(fatSectors);
 
     std::vector<quint32> fat(fatSectors * perFat, kFree);
     quint32 next = 0;
@@ -247,6 +252,10 @@ QByteArray BuildCfb(const std::vector<Stream>& streams, int version) {
     };
     for (qsizetype k = 0; k < fatSectors; ++k) {
         fat[next++] = kFatSect;
+    }
+    const quint32 difatStart = next;
+    for (qsizetype k = 0; k < difatSectors; ++k) {
+        fat[next++] = 0xFFFFFFFC;  // DIFSECT
     }
     const quint32 dirStart = allocate(dirSectors);
     const quint32 miniFatStart = allocate(miniFatSectors);
@@ -272,8 +281,8 @@ QByteArray BuildCfb(const std::vector<Stream>& streams, int version) {
     qToLittleEndian<quint32>(4096, h + 0x38);
     qToLittleEndian<quint32>(miniFatSectors ? miniFatStart : kEnd, h + 0x3C);
     qToLittleEndian<quint32>(quint32(miniFatSectors), h + 0x40);
-    qToLittleEndian<quint32>(kEnd, h + 0x44);
-    qToLittleEndian<quint32>(0, h + 0x48);
+    qToLittleEndian<quint32>(difatSectors ? difatStart : kEnd, h + 0x44);
+    qToLittleEndian<quint32>(quint32(difatSectors), h + 0x48);
     for (int i = 0; i < 109; ++i) {
         qToLittleEndian<quint32>(i < fatSectors ? quint32(i) : kFree, h + 0x4C + 4 * i);
     }
@@ -286,6 +295,14 @@ QByteArray BuildCfb(const std::vector<Stream>& streams, int version) {
     QByteArray fatBytes;
     for (quint32 v : fat) {
         fatBytes += U32(v);
+    }
+    QByteArray difatBytes;
+    for (qsizetype k = 0; k < difatSectors; ++k) {
+        for (qsizetype j = 0; j < perFat - 1; ++j) {
+            const qsizetype fatIndex = 109 + k * (perFat - 1) + j;
+            difatBytes += U32(fatIndex < fatSectors ? quint32(fatIndex) : kFree);
+        }
+        difatBytes += U32(k + 1 < difatSectors ? difatStart + quint32(k) + 1 : kEnd);
     }
     QByteArray dir = DirEntry(QStringLiteral("Root Entry"), 5, streams.empty() ? kFree : 1, kFree,
                               miniSectors ? miniStreamStart : kEnd, quint64(mini.size()));
@@ -305,7 +322,7 @@ QByteArray BuildCfb(const std::vector<Stream>& streams, int version) {
         miniFatBytes += U32(kFree);
     }
 
-    QByteArray file = header + fatBytes + dir + miniFatBytes + padded(mini);
+    QByteArray file = header + fatBytes + difatBytes + dir + miniFatBytes + padded(mini);
     for (const Stream& s : streams) {
         if (s.data.size() >= 4096) {
             file += padded(s.data);

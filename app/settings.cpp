@@ -1,0 +1,152 @@
+#include "app/settings.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <algorithm>
+#include <memory>
+
+#include "app/database_password.h"
+#include "app/settings_values.h"
+#include "support/error.h"
+
+namespace settings {
+
+namespace {
+
+// The provider property that takes the database password.
+constexpr const char* kPasswordProperty = "Jet OLEDB:Database Password";
+
+// Opens the settings store; it closes (and writes what was set) when the
+// object goes.
+std::unique_ptr<QSettings> OpenStore() {
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Tessan\\Velmor\\Settings"),
+        QSettings::NativeFormat);
+#else
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return std::make_unique<QSettings>(
+        QDir(folder).filePath(QStringLiteral("Tessan/Velmor/Settings.ini")), QSettings::IniFormat);
+#endif
+}
+
+QString Key(const char* section, const char* name) {
+    return QString::fromUtf8(section) + u'/' + QString::fromUtf8(name);
+}
+
+QVariant Read(const char* section, const char* name) {
+    return OpenStore()->value(Key(section, name));
+}
+
+void Write(const char* section, const char* name, const QVariant& value) {
+    const std::unique_ptr<QSettings> store = OpenStore();
+    store->setValue(Key(section, name), value);
+    store->sync();
+    if (store->status() != QSettings::NoError) {
+        throw AppError(QStringLiteral("Не удалось записать настройку %1 в %2.")
+                           .arg(Key(section, name), store->fileName()));
+    }
+}
+
+QString Reversed(const char16_t* text) {
+    QString s = QString::fromUtf16(text);
+    std::reverse(s.begin(), s.end());
+    return s;
+}
+
+}  // namespace
+
+int IntegerValue(const QVariant& value, int defaultValue) {
+    if (!value.isValid() || value.isNull()) return defaultValue;
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: {
+            // A 32-bit number value; the registry's DWORD reads as unsigned.
+            bool ok = false;
+            const qlonglong n = value.toLongLong(&ok);
+            if (!ok) return defaultValue;
+            if (value.typeId() == QMetaType::UInt) return int(quint32(n));
+            if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+                return defaultValue;
+            }
+            return int(n);
+        }
+        case QMetaType::QString: {
+            static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+            const QString text = value.toString();
+            if (!decimal.match(text).hasMatch()) return defaultValue;
+            bool ok = false;
+            const int n = text.toInt(&ok);
+            return ok ? n : defaultValue;
+        }
+        default:
+            return defaultValue;
+    }
+}
+
+bool BooleanValue(const QVariant& value, bool defaultValue) {
+    return IntegerValue(value, defaultValue ? 1 : 0) != 0;
+}
+
+QString TextValue(const QVariant& value, const QString& defaultValue) {
+    if (!value.isValid()) return defaultValue;
+    // An INI value with unquoted commas reads as a list: the commas were
+    // part of the text.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+db::ConnectionOptions ReadConnectionOptions() {
+    const std::unique_ptr<QSettings> store = OpenStore();
+    auto read = [&](const char* name) { return store->value(Key(key::SectionConnection, name)); };
+    db::ConnectionOptions options;
+    options.connectionString = TextValue(read(key::ConnectionString), QString());
+    options.prompt = BooleanValue(read(key::ConnectionPrompt), false);
+    options.connectionTimeoutSec =
+        IntegerValue(read(key::ConnectionTimeout), kDefaultConnectionTimeout);
+    options.commandTimeoutSec = IntegerValue(read(key::CommandTimeout), kDefaultCommandTimeout);
+    return options;
+}
+
+bool LoadConnectionSettings(db::Connection& connection) {
+    connection.configure(ReadConnectionOptions());
+    try {
+        connection.setProviderProperty(QString::fromUtf8(kPasswordProperty),
+                                       Reversed(kReplaceWithHostDatabasePasswordReversed));
+    } catch (...) {
+        // A provider without the property: the connection works without it.
+    }
+    return true;
+}
+
+QString GetLastLogin() {
+    return TextValue(Read(key::SectionCommon, key::LastLogin), QString::fromUtf8(kDefaultLogin));
+}
+
+void SetLastLogin(const QString& login) {
+    Write(key::SectionCommon, key::LastLogin, login);
+}
+
+QString LoadFileName() {
+    return TextValue(Read(key::SectionOwn, key::FileName), QString());
+}
+
+bool LoadKeepData() {
+    const QVariant value = Read(key::SectionOwn, key::KeepData);
+    return value.isValid() && TextValue(value, QString()) == u"1";
+}
+
+void SaveFileName(const QString& fileName) {
+    Write(key::SectionOwn, key::FileName, fileName);
+}
+
+void SaveKeepData(bool keepData) {
+    Write(key::SectionOwn, key::KeepData, keepData ? QStringLiteral("1") : QStringLiteral(""));
+}
+
+}  // namespace settings

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace bench {
+
+struct WorkbookSpec {
+    int rows = 10000;
+    // Every this many rows, one repeats the passport of an earlier row.
+    int duplicateEvery = 50;
+    unsigned seed = 20240601;
+};
+
+// Writes a fully filled input workbook: all 60 columns of every row, with
+// realistic values drawn from a few hundred institutions, posts and
+// departments.
+void WriteBenchWorkbook(const QString& path, const WorkbookSpec& spec);
+
+}  // namespace bench

@@ -1,0 +1,367 @@
+#include "db/connection.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include "db/connection_string.h"
+#include "db/sql_error.h"
+#include "support/error.h"
+
+namespace db {
+
+namespace {
+
+// The provider property that carries the Access database password.
+constexpr const char* kJetPasswordProperty = "Jet OLEDB:Database Password";
+
+QString NextConnectionName() {
+    static QAtomicInt counter;
+    return QStringLiteral("sheetintake-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+Engine EngineOfProvider(const QString& provider) {
+    const QString p = provider.trimmed();
+    auto is = [&](const char* name) {
+        return p.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("SQLite")) return Engine::SQLite;
+    if (is("PostgreSQL") || is("Postgres") || is("PgSQL")) return Engine::PostgreSQL;
+    if (is("MSDASQL") || p.startsWith(QLatin1String("MSDASQL."), Qt::CaseInsensitive)) {
+        return Engine::Odbc;
+    }
+    if (p.startsWith(QLatin1String("Microsoft.Jet.OLEDB."), Qt::CaseInsensitive) ||
+        p.startsWith(QLatin1String("Microsoft.ACE.OLEDB."), Qt::CaseInsensitive)) {
+        return Engine::Access;
+    }
+    return Engine::None;
+}
+
+}  // namespace
+
+struct Connection::Impl {
+    QString name = NextConnectionName();
+    QSqlDatabase db;  // invalid until the first statement opens it
+    Engine engine = Engine::None;
+    QString configError;  // why the connection string cannot be used
+    QString accessPassword;
+    bool hasAccessPassword = false;
+    Hook before;
+    Hook after;
+    LoginPrompt prompt;
+
+    void drop() {
+        if (db.isValid()) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+
+    void open(const ConnectionOptions& options);
+};
+
+void Connection::Impl::open(const ConnectionOptions& options) {
+    if (!configError.isEmpty()) throw DbError(configError);
+    const ConnectionString cs(options.connectionString);
+
+    QString user = cs.value({"User ID", "UID", "User"});
+    QString password = cs.value({"Password", "PWD"});
+    if (options.prompt && prompt) {
+        if (!prompt(user, password)) {
+            throw DbError(QStringLiteral("Подключение к базе данных отменено."));
+        }
+    }
+
+    auto requireDriver = [](const char* driver) {
+        if (!QSqlDatabase::isDriverAvailable(QLatin1String(driver))) {
+            throw DbError(QStringLiteral("Драйвер базы данных %1 недоступен в этой системе.")
+                              .arg(QLatin1String(driver)));
+        }
+    };
+
+    drop();
+    switch (engine) {
+        case Engine::SQLite: {
+            const QString path = cs.value({"Data Source", "Database"});
+            if (path.isEmpty()) {
+                throw DbError(QStringLiteral(
+                    "В строке подключения не указан файл базы данных (Data Source)."));
+            }
+            const QFileInfo info(path);
+            if (!info.isFile()) {
+                throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
+            }
+            requireDriver("QSQLITE");
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            // mode=rw: opening never creates a database file.
+            QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+            url.setQuery(QStringLiteral("mode=rw"));
+            db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+            const qint64 busyMs = qint64(qMax(0, options.commandTimeoutSec)) * 1000;
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+                                     .arg(qMin<qint64>(busyMs, std::numeric_limits<int>::max())));
+            break;
+        }
+        case Engine::PostgreSQL: {
+            requireDriver("QPSQL");
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(cs.value({"Host", "Server", "Data Source"}));
+            const QString port = cs.value({"Port"});
+            if (!port.isEmpty()) {
+                bool ok = false;
+                const int p = port.toInt(&ok);
+                if (!ok || p <= 0 || p > 65535) {
+                    drop();
+                    throw DbError(
+                        QStringLiteral("Неверный порт в строке подключения: %1").arg(port));
+                }
+                db.setPort(p);
+            }
+            db.setDatabaseName(cs.value({"Database", "Initial Catalog"}));
+            db.setUserName(user);
+            db.setPassword(password);
+            const qint64 statementMs = qint64(qMax(0, options.commandTimeoutSec)) * 1000;
+            db.setConnectOptions(
+                QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2'")
+                    .arg(qMax(0, options.connectionTimeoutSec))
+                    .arg(statementMs));
+            break;
+        }
+        case Engine::Odbc: {
+            requireDriver("QODBC");
+            db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+            QString odbc = cs.odbcStringWithout({"Provider", "User ID", "UID", "Password", "PWD"});
+            if (!user.isEmpty()) odbc += QStringLiteral(";UID=") + user;
+            if (!password.isEmpty()) odbc += QStringLiteral(";PWD=") + password;
+            db.setDatabaseName(odbc);
+            db.setConnectOptions(
+                QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                    .arg(qMax(0, options.connectionTimeoutSec)));
+            break;
+        }
+        case Engine::Access: {
+#ifdef Q_OS_WIN
+            requireDriver("QODBC");
+            const QString path = cs.value({"Data Source"});
+            if (path.isEmpty()) {
+                throw DbError(QStringLiteral(
+                    "В строке подключения не указан файл базы данных (Data Source)."));
+            }
+            if (!QFileInfo(path).isFile()) {
+                throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
+            }
+            db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+            QString odbc =
+                QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb, *.accdb)};DBQ=") + path;
+            const QString pwd = hasAccessPassword ? accessPassword : password;
+            if (!pwd.isEmpty())
+                odbc += QStringLiteral(";PWD={") +
+                        QString(pwd).replace(u'}', QStringLiteral("}}")) + u'}';
+            if (!user.isEmpty()) odbc += QStringLiteral(";UID=") + user;
+            db.setDatabaseName(odbc);
+            db.setConnectOptions(
+                QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                    .arg(qMax(0, options.connectionTimeoutSec)));
+            break;
+#else
+            throw DbError(QStringLiteral(
+                "Базы данных Microsoft Access открываются только в Windows: в этой системе нет "
+                "драйвера ODBC для Microsoft Access. Укажите в строке подключения Provider=SQLite "
+                "или Provider=PostgreSQL."));
+#endif
+        }
+        case Engine::None:
+            throw DbError(QStringLiteral("Строка подключения к базе данных не задана."));
+    }
+
+    if (!db.open()) {
+        const QString message = EngineMessage(db.lastError());
+        drop();
+        throw DbError(QStringLiteral("Не удалось подключиться к базе данных: %1").arg(message));
+    }
+}
+
+Connection::Connection() : d_(new Impl) {}
+
+Connection::~Connection() {
+    d_->drop();
+    delete d_;
+}
+
+void Connection::configure(const ConnectionOptions& options) {
+    d_->drop();
+    options_ = options;
+    d_->engine = Engine::None;
+    d_->configError.clear();
+    d_->accessPassword.clear();
+    d_->hasAccessPassword = false;
+
+    const ConnectionString cs(options.connectionString);
+    if (options.connectionString.trimmed().isEmpty()) {
+        d_->configError = QStringLiteral("Строка подключения к базе данных не задана.");
+    } else if (!cs.ok()) {
+        d_->configError =
+            QStringLiteral("Неверная строка подключения к базе данных: %1").arg(cs.error());
+    } else if (!cs.has({"Provider"}) || cs.value({"Provider"}).isEmpty()) {
+        d_->configError =
+            QStringLiteral("В строке подключения к базе данных не указан поставщик (Provider).");
+    } else {
+        d_->engine = EngineOfProvider(cs.value({"Provider"}));
+        if (d_->engine == Engine::None) {
+            d_->configError =
+                QStringLiteral("Неизвестный поставщик базы данных: %1").arg(cs.value({"Provider"}));
+        }
+    }
+}
+
+Engine Connection::engine() const {
+    return d_->engine;
+}
+
+void Connection::setProviderProperty(const QString& name, const QString& value) {
+    if (d_->engine == Engine::Access &&
+        name.compare(QLatin1String(kJetPasswordProperty), Qt::CaseInsensitive) == 0) {
+        d_->drop();
+        d_->accessPassword = value;
+        d_->hasAccessPassword = true;
+        return;
+    }
+    throw DbError(QStringLiteral("У поставщика базы данных нет свойства «%1».").arg(name));
+}
+
+bool Connection::isOpen() const {
+    return d_->db.isValid() && d_->db.isOpen();
+}
+
+QSqlDatabase& Connection::database() {
+    if (!isOpen()) d_->open(options_);
+    return d_->db;
+}
+
+void Connection::close() {
+    d_->drop();
+}
+
+void Connection::setExecuteHooks(Hook before, Hook after) {
+    d_->before = std::move(before);
+    d_->after = std::move(after);
+}
+
+void Connection::setLoginPrompt(LoginPrompt prompt) {
+    d_->prompt = std::move(prompt);
+}
+
+void Connection::beforeExecute() const {
+    if (d_->before) d_->before();
+}
+
+void Connection::afterExecute() const {
+    if (d_->after) d_->after();
+}
+
+namespace {
+
+void RunControl(Connection& c, const QString& sql) {
+    ExecuteScope scope(c);
+    QSqlQuery q(c.database());
+    if (!q.exec(sql)) ThrowStatementError(q.lastError(), sql);
+}
+
+QString CheckedSavepointName(const QString& name) {
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_') || c.unicode() > 127) {
+            throw DbError(QStringLiteral("Недопустимое имя точки сохранения: %1").arg(name));
+        }
+    }
+    if (name.isEmpty()) throw DbError(QStringLiteral("Пустое имя точки сохранения."));
+    return name;
+}
+
+}  // namespace
+
+void Connection::begin() {
+    if (engine() == Engine::SQLite) {
+        RunControl(*this, QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (engine() == Engine::PostgreSQL) {
+        RunControl(*this, QStringLiteral("BEGIN"));
+    } else {
+        ExecuteScope scope(*this);
+        QSqlDatabase& db = database();
+        if (!db.transaction()) throw DbError(EngineMessage(db.lastError()));
+    }
+}
+
+void Connection::commit() {
+    if (engine() == Engine::SQLite || engine() == Engine::PostgreSQL) {
+        RunControl(*this, QStringLiteral("COMMIT"));
+    } else {
+        ExecuteScope scope(*this);
+        QSqlDatabase& db = database();
+        if (!db.commit()) throw DbError(EngineMessage(db.lastError()));
+    }
+}
+
+void Connection::rollback() {
+    if (engine() == Engine::SQLite || engine() == Engine::PostgreSQL) {
+        RunControl(*this, QStringLiteral("ROLLBACK"));
+    } else {
+        ExecuteScope scope(*this);
+        QSqlDatabase& db = database();
+        if (!db.rollback()) throw DbError(EngineMessage(db.lastError()));
+    }
+}
+
+void Connection::savepoint(const QString& name) {
+    RunControl(*this, QStringLiteral("SAVEPOINT ") + CheckedSavepointName(name));
+}
+
+void Connection::releaseSavepoint(const QString& name) {
+    RunControl(*this, QStringLiteral("RELEASE SAVEPOINT ") + CheckedSavepointName(name));
+}
+
+void Connection::rollbackToSavepoint(const QString& name) {
+    RunControl(*this, QStringLiteral("ROLLBACK TO SAVEPOINT ") + CheckedSavepointName(name));
+}
+
+Transaction::Transaction(Connection& c) : c_(c) {
+    c_.begin();
+}
+
+Transaction::~Transaction() {
+    if (done_) return;
+    try {
+        c_.rollback();
+    } catch (...) {
+        // A destructor must not throw; the engine ends a failed transaction
+        // itself when the connection goes.
+    }
+}
+
+void Transaction::commit() {
+    c_.commit();
+    done_ = true;
+}
+
+Savepoint::Savepoint(Connection& c, QString name) : c_(c), name_(std::move(name)) {
+    c_.savepoint(name_);
+}
+
+Savepoint::~Savepoint() {
+    if (done_) return;
+    try {
+        c_.rollbackToSavepoint(name_);
+        c_.releaseSavepoint(name_);
+    } catch (...) {
+        // See ~Transaction.
+    }
+}
+
+void Savepoint::release() {
+    c_.releaseSavepoint(name_);
+    done_ = true;
+}
+
+}  // namespace db

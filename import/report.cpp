@@ -1,0 +1,32 @@
+#include "import/run.h"
+
+namespace import {
+
+namespace {
+
+const char* const kNoRemarks = "Без замечаний.";
+
+}  // namespace
+
+QString BuildReport(const CardCounters& c, const QStringList& remarks) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString text;
+    text += QStringLiteral("СТАТИСТИКА") + crlf + crlf;
+    text += QStringLiteral("считано строк: %1").arg(c.FLine) + crlf;
+    text += QStringLiteral("пропущено строк: %1").arg(c.FEmpty) + crlf;
+    text += QStringLiteral("добавлено карточек: %1").arg(c.FAdd) + crlf;
+    text += QStringLiteral("перезаписано карточек: %1").arg(c.FOverride) + crlf;
+    text += QStringLiteral("проигнорировано дубликатов: %1").arg(c.FIgnoreDuplicate) + crlf;
+    text += QStringLiteral("добавлено учебных заведений: %1").arg(c.FEducation) + crlf;
+    text += QStringLiteral("добавлено должностей: %1").arg(c.FPost) + crlf;
+    text += QStringLiteral("добавлено подразделений: %1").arg(c.FDepartment) + crlf;
+    text += crlf + QStringLiteral("ЗАМЕЧАНИЯ") + crlf + crlf;
+    if (remarks.isEmpty()) {
+        text += QString::fromUtf8(kNoRemarks) + crlf;
+    } else {
+        for (const QString& line : remarks) text += line + crlf;
+    }
+    return text;
+}
+
+}  // namespace import

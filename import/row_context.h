@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include "db/query.h"
+#include "import/import_host.h"
+#include "import/run.h"
+#include "sheet/columns.h"
+#include "sheet/workbook.h"
+
+namespace db {
+class Connection;
+}
+
+namespace import {
+
+// The state of a run shared by the row loop and every reader and writer. One
+// instance per run; the per-row fields are set afresh for each row.
+class RowContext {
+public:
+    RowContext(db::Connection& connection, ImportHost& host, RunState& state,
+               sheet::Workbook& workbook);
+    RowContext(const RowContext&) = delete;
+    RowContext& operator=(const RowContext&) = delete;
+
+    db::Connection& connection;
+    ImportHost& host;
+    RunState& state;
+    sheet::Workbook& workbook;
+
+    // PERS_ID of the card the current row writes.
+    int PersonKey = 0;
+    // -1, or the PERS_ID of an existing card edited in place.
+    int KeepKey = -1;
+    // The row's passport was found in PERSON.
+    bool IsDuplicate = false;
+    // CProf_ID of the row's post.
+    int PostCategory = 0;
+    // Scratch key of the address, phone and education writers.
+    int NextKey = 0;
+    // Person card, dependent tables and the deletes of an overwrite.
+    db::Query WorkQuery;
+    // The qualification and speciality statements (named parameter).
+    db::Query LookupQuery;
+
+    // The spreadsheet row being read: row 1 is the header.
+    int rowNumber() const { return state.counters.FLine + sheet::kFirstDataRow; }
+
+    // Clears the per-row fields before a row is read.
+    void startRow();
+
+    // Counters that change with a written row are held back until the row
+    // commits, so the counters never show a row that was rolled back.
+    void countOnCommit(int32_t CardCounters::*counter) { ++(pending_.*counter); }
+    void applyPending();
+    void dropPending() { pending_ = CardCounters{}; }
+
+    // Counters that change without a write (skipped rows, handled rows) are
+    // counted and shown at once.
+    void countNow(int32_t CardCounters::*counter);
+
+private:
+    CardCounters pending_;
+};
+
+}  // namespace import

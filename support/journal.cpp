@@ -1,0 +1,81 @@
+#include "support/journal.h"
+
+#include <QTextStream>
+
+#include "db/connection.h"
+#include "db/query.h"
+#include "db/statements.h"
+#include "support/error.h"
+
+namespace journal {
+
+namespace {
+
+void NotifyOnStandardError(const QString& title, const QString& text) {
+    // The notice's lone carriage return would overwrite the line on a
+    // terminal.
+    QTextStream(stderr) << title << QStringLiteral(": ") << QString(text).replace(u'\r', u'\n')
+                        << Qt::endl;
+}
+
+Notifier& CurrentNotifier() {
+    static Notifier notifier = NotifyOnStandardError;
+    return notifier;
+}
+
+// The first n UTF-16 units, without splitting a surrogate pair.
+QString CutTo(const QString& text, int n) {
+    if (text.size() <= n) return text;
+    if (n > 0 && text[n - 1].isHighSurrogate()) --n;
+    return text.left(n);
+}
+
+QString Col(const char* name) {
+    return QString::fromUtf8(name);
+}
+
+}  // namespace
+
+void SetNotifier(Notifier notifier) {
+    CurrentNotifier() = notifier ? std::move(notifier) : Notifier(NotifyOnStandardError);
+}
+
+void WriteEvent(db::Connection& connection, const QString& eventText, const QString& objectText,
+                const QStringList& details) {
+    const QString object = objectText.isEmpty() ? QString::fromUtf8(kDefaultObject) : objectText;
+    QString failure;
+    try {
+        db::Query query(connection);
+        query.open(QString::fromUtf8(db::sql::SelectEventNone));
+        query.append();
+        query.set(Col(db::col::EventType), eventText);
+        query.set(Col(db::col::EventObject), CutTo(object, kObjectMaxLength));
+        query.set(Col(db::col::EventWho), connection.tag());
+        query.post();
+        const int eventId = query.asInteger(Col(db::col::EventId));
+        query.close();
+
+        if (!details.isEmpty()) {
+            query.open(QString::fromUtf8(db::sql::SelectEventDetailNone));
+            for (const QString& detail : details) {
+                query.append();
+                query.set(Col(db::col::EventId), eventId);
+                query.set(Col(db::col::EventValue), detail);
+                query.post();
+            }
+            query.close();
+        }
+        return;
+    } catch (const AppError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("неизвестная ошибка");
+    }
+    const Notifier notifier = CurrentNotifier();
+    notifier(QString::fromUtf8(kNoticeTitle),
+             QString::fromUtf8(kNoticePrefix) + eventText + u'\r' + failure);
+}
+
+}  // namespace journal

@@ -1,0 +1,70 @@
+// The work report text, line by line.
+
+#include <gtest/gtest.h>
+
+#include "import/run.h"
+
+namespace {
+
+QStringList Lines(const QString& report) {
+    EXPECT_TRUE(report.endsWith(QStringLiteral("\r\n")));
+    QStringList lines = report.split(QStringLiteral("\r\n"));
+    lines.removeLast();  // after the last CR LF
+    for (const QString& line : lines) EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r'));
+    return lines;
+}
+
+TEST(BuildReport, RunWithoutRemarks) {
+    const QStringList expected = {
+        "СТАТИСТИКА",
+        "",
+        "считано строк: 0",
+        "пропущено строк: 0",
+        "добавлено карточек: 0",
+        "перезаписано карточек: 0",
+        "проигнорировано дубликатов: 0",
+        "добавлено учебных заведений: 0",
+        "добавлено должностей: 0",
+        "добавлено подразделений: 0",
+        "",
+        "ЗАМЕЧАНИЯ",
+        "",
+        "Без замечаний.",
+    };
+    EXPECT_EQ(Lines(import::BuildReport({}, {})), expected);
+}
+
+TEST(BuildReport, CountersInOrderAndRemarksAsGathered) {
+    import::CardCounters c;
+    c.FLine = 1234;
+    c.FEmpty = 2;
+    c.FAdd = 3;
+    c.FOverride = 4;
+    c.FIgnoreDuplicate = 5;
+    c.FEducation = 6;
+    c.FPost = 7;
+    c.FDepartment = 10;
+    const QStringList remarks = {
+        "7 Значение в \"Пол\" не входит в множество допустимых значений и изменено на допустимое",
+        "12 Строка не записана - дублирование паспортных данных"};
+    const QStringList expected = {
+        "СТАТИСТИКА",
+        "",
+        "считано строк: 1234",
+        "пропущено строк: 2",
+        "добавлено карточек: 3",
+        "перезаписано карточек: 4",
+        "проигнорировано дубликатов: 5",
+        "добавлено учебных заведений: 6",
+        "добавлено должностей: 7",
+        "добавлено подразделений: 10",
+        "",
+        "ЗАМЕЧАНИЯ",
+        "",
+        remarks[0],
+        remarks[1],
+    };
+    EXPECT_EQ(Lines(import::BuildReport(c, remarks)), expected);
+}
+
+}  // namespace
