@@ -42,19 +42,26 @@ public:
     int pending() const { return static_cast<int>(steps_.size()); }
     const QList<SeenDialog>& unexpected() const { return unexpected_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void poll();
+    void handled(QWidget* dialog);
 
     QTimer timer_;
     QList<Action> steps_;
     QList<SeenDialog> seen_;
     QList<SeenDialog> unexpected_;
     QPointer<QWidget> current_;
+    int pollsSinceHandled_ = 0;
 };
 
 // Presses the button of a dialog found by object name or caption; false when
 // there is none.
 bool PressButton(QWidget* dialog, const QString& button);
 SeenDialog Describe(QWidget* dialog);
+// Types a file name into a file dialog and accepts it, as the operator does.
+void ChooseFile(QWidget* fileDialog, const QString& file);
 
 }  // namespace wiztest

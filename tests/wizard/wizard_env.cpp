@@ -1,9 +1,12 @@
-// Everything the widget tests share: the application's names and a settings
-// store of their own in a temporary folder, set before the first use.
+// Everything the widget tests share: the application set up as the program
+// sets it up, and a settings store of their own in a temporary folder, set
+// before the first use.
 
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
+#include "wizard/startup.h"
 
 namespace {
 
@@ -13,8 +16,7 @@ public:
         config_ = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(config_->isValid());
         qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
-        QApplication::setApplicationName(QStringLiteral("SheetIntake"));
-        QApplication::setApplicationDisplayName(QStringLiteral("SheetIntake"));
+        wizard::InitApplication();
     }
     void TearDown() override { config_.reset(); }
 
