@@ -66,12 +66,14 @@ ModalScript& ModalScript::then(Action action) {
 }
 
 ModalScript& ModalScript::press(const QString& button) {
-    return then([button](QWidget* dialog) {
-        if (!PressButton(dialog, button)) {
-            // Leave no dialog open: a missing button is seen as a failure of
-            // the test through the dialog's recorded result.
-            if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
-        }
+    return then([this, button](QWidget* dialog) {
+        if (PressButton(dialog, button)) return;
+        // Leave no dialog open; the test sees the missing button among the
+        // unexpected dialogs.
+        SeenDialog missing = Describe(dialog);
+        missing.text = QStringLiteral("[no button %1] ").arg(button) + missing.text;
+        unexpected_.append(missing);
+        if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
     });
 }
 
