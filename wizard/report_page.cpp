@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "wizard/header_band.h"
@@ -57,6 +58,8 @@ void ReportPage::showReport(const QString& report) {
     QString lines = report;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     meReport->setPlainText(lines);
+    // The report is read from its first line.
+    meReport->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace wizard
