@@ -1,9 +1,11 @@
 #include <QApplication>
-#include <QLabel>
+
+#include "wizard/startup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("SheetIntake, ver. 1.2"));
-    label.show();
+    wizard::InitApplication();
+    wizard::Wizard program = wizard::StartUp();
+    program.form->show();
     return app.exec();
 }

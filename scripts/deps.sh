@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+  libqt6svg6
   libzip-dev libexpat1-dev libxlsxwriter-dev libsqlite3-dev
   libgtest-dev googletest
   postgresql
-  sqlite3
+  sqlite3 python3-openpyxl
   xvfb xauth fonts-dejavu-core
 )
 # Only for regenerating the .xls fixtures and fuzzing the .xls reader:

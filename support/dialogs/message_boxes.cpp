@@ -1,0 +1,16 @@
+#include "support/dialogs/message_boxes.h"
+
+#include "support/dialogs/message_form.h"
+
+namespace dialogs {
+
+void ErrorBox(const QString& text) {
+    ShowMessageForm(text, MessageKind::mkError, {MessageButton::btnOK}, 0);
+}
+
+bool ConfirmBox(const QString& text) {
+    return ShowMessageForm(text, MessageKind::mkConfirmation,
+                           {MessageButton::btnYes, MessageButton::btnNo}, 0) == result::Yes;
+}
+
+}  // namespace dialogs

@@ -1,0 +1,97 @@
+// The field page: its list, the check-all buttons and item 54.
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "modal_script.h"
+#include "qt_print.h"
+#include "wizard/fields_page.h"
+#include "wizard/login_page.h"
+#include "wizard_fixture.h"
+
+namespace wiztest {
+namespace {
+
+class FieldsPage : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        useDatabase(test::Engine::SQLite);
+    }
+    QListWidget& list() { return *form().P11->lstWorkCols; }
+    int checkedCount() {
+        int n = 0;
+        for (int i = 0; i < list().count(); ++i) n += list().item(i)->checkState() == Qt::Checked;
+        return n;
+    }
+};
+
+TEST_F(FieldsPage, CheckAllAndUncheckAll) {
+    start();
+    passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {Employee(1)}));
+    ASSERT_EQ(list().count(), 55);
+    EXPECT_EQ(list().item(54)->text(), QStringLiteral("Вид образования"));
+    EXPECT_EQ(list().item(13)->text(), QStringLiteral("Вид образования"));
+    EXPECT_EQ(checkedCount(), 55);
+
+    form().P11->bUncheckAll->click();
+    EXPECT_EQ(checkedCount(), 0);
+    list().item(7)->setCheckState(Qt::Checked);
+    form().P11->bCheckAll->click();
+    EXPECT_EQ(checkedCount(), 55);
+    EXPECT_EQ(form().P11->bCheckAll->text(), QStringLiteral("Выбрать все"));
+    EXPECT_EQ(form().P11->bUncheckAll->text(), QStringLiteral("Снять выбор"));
+    EXPECT_FALSE(form().P11->bCheckAll->icon().isNull());
+    EXPECT_FALSE(form().P11->bUncheckAll->icon().isNull());
+}
+
+TEST_F(FieldsPage, EscapeAsksToClose) {
+    start();
+    passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {Employee(1)}));
+    ModalScript script;
+    script.press(QStringLiteral("No"));
+    QTest::keyClick(&list(), Qt::Key_Escape);
+    EXPECT_EQ(script.seenTexts(),
+              QStringList{QStringLiteral("Вы действительно хотите закрыть программу?")});
+    EXPECT_TRUE(onPage("P11"));
+}
+
+// Item 54 stands for no column: a run with only it cleared writes exactly
+// what a run with every item ticked writes.
+TEST(FieldsPageItem54, ClearingItOnlyChangesNothing) {
+    QTemporaryDir dir;
+    test::SheetRow row = Employee(7);
+    row[20] = QStringLiteral("ВО");
+    row[21] = QStringLiteral("Московский государственный университет");
+    row[25] = QStringLiteral("1999");
+    const QString file = dir.filePath(QStringLiteral("in.xlsx"));
+    test::WriteImportSheet(file, {row});
+
+    QString dumps[2];
+    for (int run = 0; run < 2; ++run) {
+        ClearSettings();
+        test::TestDatabase db(test::Engine::SQLite, QString::fromUtf8(kPassword));
+        WriteSetting("CONNECTION", "CONNECTION_STRING", db.connectionString());
+        wizard::Wizard w = wizard::StartUp();
+        w.form->P1->edFile->setText(file);
+        w.form->P1->edPsw->setText(QString::fromUtf8(kPassword));
+        ModalScript script;
+        w.form->P1->pbNext->click();
+        ASSERT_EQ(w.form->PC->currentWidget(), w.form->P11);
+        if (run == 1) w.form->P11->lstWorkCols->item(54)->setCheckState(Qt::Unchecked);
+        w.form->P11->Button1->click();
+        EXPECT_TRUE(script.unexpected().isEmpty());
+        EXPECT_EQ(w.form->runState().counters.FAdd, 1);
+        // The journal's own rows carry times of their own; compare the card.
+        dumps[run] = db.dump();
+        w.form.reset();
+    }
+    ClearSettings();
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+}  // namespace
+}  // namespace wiztest

@@ -1,0 +1,227 @@
+// Page 1: what the form shows at start, and every way Next can fail before
+// the field page, in the order the checks run.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <functional>
+
+#include "modal_script.h"
+#include "qt_print.h"
+#include "wizard/fields_page.h"
+#include "wizard/login_page.h"
+#include "wizard_fixture.h"
+
+namespace wiztest {
+namespace {
+
+// Types text key by key, as the keyboard would, Cyrillic included.
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(widget, &press);
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
+class FirstPage : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        useDatabase(test::Engine::SQLite);
+    }
+};
+
+TEST_F(FirstPage, FirstStartShowsTheDefaults) {
+    start();
+    EXPECT_EQ(form().windowTitle(), QStringLiteral("SheetIntake, ver. 1.2"));
+    EXPECT_EQ(form().objectName(), QStringLiteral("fmMain"));
+    EXPECT_EQ(form().size(), QSize(592, 366)) << "96 dots per inch on the test screen";
+    EXPECT_TRUE(onPage("P1"));
+    EXPECT_EQ(form().P1->edLogin->text(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(form().P1->edFile->text(), QString());
+    EXPECT_FALSE(form().P1->cbKeepData->isChecked());
+    EXPECT_FALSE(dataModule().dbMain.isOpen()) << "start-up never opens the connection";
+}
+
+TEST_F(FirstPage, StoredValuesAreShown) {
+    WriteSetting("COMMON", "LAST_LOGIN", QStringLiteral("ПЕТРОВ"));
+    WriteSetting("SheetIntake", "FileName", QStringLiteral("/нет/такого.xlsx"));
+    WriteSetting("SheetIntake", "KeepData", QStringLiteral("1"));
+    start();
+    EXPECT_EQ(form().P1->edLogin->text(), QStringLiteral("ПЕТРОВ"));
+    EXPECT_EQ(form().P1->edFile->text(), QStringLiteral("/нет/такого.xlsx"));
+    EXPECT_TRUE(form().P1->cbKeepData->isChecked());
+}
+
+TEST_F(FirstPage, LoginIsUpperCasedAndPasswordMasked) {
+    start();
+    form().P1->edLogin->clear();
+    TypeText(form().P1->edLogin, QStringLiteral("admin петров"));
+    EXPECT_EQ(form().P1->edLogin->text(), QStringLiteral("ADMIN ПЕТРОВ"));
+    QTest::keyClicks(form().P1->edPsw, QStringLiteral("abc"));
+    EXPECT_EQ(form().P1->edPsw->text(), QStringLiteral("abc"));
+    EXPECT_EQ(form().P1->edPsw->displayText(), QStringLiteral("***"));
+}
+
+// Each failure shows its message, leaves the wizard on page 1 and stores no
+// login.
+struct FailureCase {
+    const char* label;
+    std::function<QString(FirstPage*)> arrange;  // returns the file field's text
+    const char* message;
+    bool statementRan;
+};
+
+class FirstPageFailures : public FirstPage, public testing::WithParamInterface<FailureCase> {
+public:
+    QString validSheet() { return writeSheet(QStringLiteral("in.xlsx"), {Employee(1)}); }
+};
+
+TEST_P(FirstPageFailures, ShowsItsMessageAndStays) {
+    const FailureCase& c = GetParam();
+    const QString file = c.arrange(this);
+    const QVariant lastLogin = ReadSetting("COMMON", "LAST_LOGIN");
+    start();
+    ModalScript script;
+    script.press(QStringLiteral("OK"));
+    pressNext(file, QString::fromUtf8(kPassword));
+
+    ASSERT_EQ(script.seen().size(), 1);
+    EXPECT_EQ(script.seen()[0].title, QStringLiteral("Ошибка"));
+    EXPECT_EQ(script.seen()[0].text, QString::fromUtf8(c.message));
+    EXPECT_TRUE(script.unexpected().isEmpty());
+    EXPECT_TRUE(onPage("P1"));
+    EXPECT_EQ(ReadSetting("COMMON", "LAST_LOGIN"), lastLogin);
+    EXPECT_EQ(dataModule().dbMain.isOpen(), c.statementRan);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, FirstPageFailures,
+    testing::Values(
+        FailureCase{"empty_field", [](FirstPage*) { return QString(); }, "Входной файл не найден!",
+                    false},
+        FailureCase{"missing_file",
+                    [](FirstPage* t) { return t->path(QStringLiteral("нет.xlsx")); },
+                    "Входной файл не найден!", false},
+        FailureCase{"folder",
+                    [](FirstPage* t) {
+                        QDir().mkpath(t->path(QStringLiteral("папка.xlsx")));
+                        return t->path(QStringLiteral("папка.xlsx"));
+                    },
+                    "Входной файл не найден!", false},
+        FailureCase{"not_a_workbook",
+                    [](FirstPage* t) {
+                        QFile f(t->path(QStringLiteral("текст.xlsx")));
+                        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                        f.write("Фамилия;Имя\n");
+                        return f.fileName();
+                    },
+                    "Не удалось открыть файл электронной таблицы!", false},
+        FailureCase{"unknown_user",
+                    [](FirstPage* t) {
+                        WriteSetting("COMMON", "LAST_LOGIN", QStringLiteral("НИКТО"));
+                        return static_cast<FirstPageFailures*>(t)->validSheet();
+                    },
+                    "Неверное системное имя пользователя!", true},
+        FailureCase{"no_login_right",
+                    [](FirstPage* t) {
+                        t->db().exec(QStringLiteral("UPDATE USERS SET rLogin = FALSE"));
+                        return static_cast<FirstPageFailures*>(t)->validSheet();
+                    },
+                    "Вы не обладаете правом входа в систему. За разъяснениями вы можете "
+                    "обратиться к администратору системы.",
+                    true},
+        FailureCase{"no_import_right",
+                    [](FirstPage* t) {
+                        t->db().exec(QStringLiteral("UPDATE USERS SET rImport = FALSE"));
+                        return static_cast<FirstPageFailures*>(t)->validSheet();
+                    },
+                    "Вы не обладаете правом на импорт данных. За разъяснениями вы можете "
+                    "обратиться к администратору системы.",
+                    true},
+        FailureCase{"database_error",
+                    [](FirstPage* t) {
+                        WriteSetting("CONNECTION", "CONNECTION_STRING",
+                                     QStringLiteral("Provider=SQLite;Data Source=") +
+                                         t->path(QStringLiteral("нет.db")));
+                        return static_cast<FirstPageFailures*>(t)->validSheet();
+                    },
+                    "Ошибка при обращении к базе данных!", false}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
+
+TEST_F(FirstPage, WrongPasswordThenRight) {
+    const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1)});
+    start();
+    form().P11->lstWorkCols->item(3)->setCheckState(Qt::Unchecked);
+
+    ModalScript script;
+    script.press(QStringLiteral("OK"));
+    pressNext(file, QStringLiteral("неверно"));
+    ASSERT_EQ(script.seenTexts(), QStringList{QStringLiteral("Введенный пароль неверен!")});
+    EXPECT_TRUE(onPage("P1"));
+    EXPECT_EQ(form().focusWidget(), form().P1->edPsw);
+    EXPECT_EQ(form().P1->edPsw->selectedText(), QStringLiteral("неверно"));
+    EXPECT_EQ(journal(),
+              QStringList{QStringLiteral(
+                  "Неудачная попытка входа в систему.|Система|Неверный пароль: ********")});
+
+    pressNext(file, QString::fromUtf8(kPassword));
+    EXPECT_TRUE(script.unexpected().isEmpty());
+    EXPECT_TRUE(onPage("P11"));
+    EXPECT_EQ(ReadSetting("COMMON", "LAST_LOGIN").toString(), QStringLiteral("ADMIN"));
+    for (int i = 0; i < form().P11->lstWorkCols->count(); ++i)
+        EXPECT_EQ(form().P11->lstWorkCols->item(i)->checkState(), Qt::Checked) << i;
+    EXPECT_EQ(journal().size(), 1) << "the login itself is journalled when the import starts";
+}
+
+TEST_F(FirstPage, FindPutsTheChosenFileIntoTheField) {
+    const QString file = writeSheet(QStringLiteral("выбор.xlsx"), {Employee(1)});
+    start();
+    form().P1->edFile->setText(path(QStringLiteral("было.xlsx")));
+
+    ModalScript script;
+    QString shownFolder;
+    script.then([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        shownFolder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    script.then([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        ChooseFile(dialog, file);
+    });
+    form().P1->pbFile->click();
+    EXPECT_EQ(form().P1->edFile->text(), path(QStringLiteral("было.xlsx"))) << "cancel keeps it";
+    EXPECT_EQ(shownFolder, QDir(dir_.path()).absolutePath());
+    form().P1->pbFile->click();
+    EXPECT_EQ(form().P1->edFile->text(), QDir::toNativeSeparators(file));
+    EXPECT_EQ(script.pending(), 0);
+    for (const SeenDialog& d : script.unexpected()) ADD_FAILURE() << d.text.toStdString();
+}
+
+TEST_F(FirstPage, EnterPressesNextAndEscapePressesClose) {
+    start();
+    form().P1->edFile->setText(path(QStringLiteral("нет.xlsx")));
+    ModalScript script;
+    script.press(QStringLiteral("OK")).press(QStringLiteral("No"));
+    QTest::keyClick(form().P1->edFile, Qt::Key_Return);
+    QTest::keyClick(form().P1->edLogin, Qt::Key_Escape);
+    EXPECT_EQ(script.seenTexts(),
+              (QStringList{QStringLiteral("Входной файл не найден!"),
+                           QStringLiteral("Вы действительно хотите закрыть программу?")}));
+    EXPECT_TRUE(form().isVisible());
+}
+
+}  // namespace
+}  // namespace wiztest

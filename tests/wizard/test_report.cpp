@@ -1,0 +1,141 @@
+// The report page: Copy to the clipboard and Save to a file.
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "modal_script.h"
+#include "qt_print.h"
+#include "wizard/report_page.h"
+#include "wizard_fixture.h"
+
+namespace wiztest {
+namespace {
+
+QByteArray ReadAll(const QString& file) {
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    return f.readAll();
+}
+
+// Answers the save dialog with a file name.
+ModalScript::Action SaveAs(const QString& file, QString* proposed = nullptr) {
+    return [file, proposed](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        if (proposed) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            *proposed = name ? name->text() : QString();
+        }
+        ChooseFile(dialog, file);
+    };
+}
+
+class Report : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        useDatabase(test::Engine::SQLite);
+        test::SheetRow skipped = Employee(2);
+        skipped.remove(2);  // no first name
+        start();
+        passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {Employee(1), skipped}));
+        ModalScript none;
+        pressStart();
+        ASSERT_TRUE(none.unexpected().isEmpty());
+        ASSERT_TRUE(onPage("P3"));
+    }
+};
+
+TEST_F(Report, CopyPutsTheMemoOnTheClipboard) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("старое"));
+    ModalScript script;
+    script.press(QStringLiteral("OK"));
+    form().P3->pbReportCopy->click();
+
+    ASSERT_EQ(script.seen().size(), 1);
+    EXPECT_EQ(script.seen()[0].title, QStringLiteral("SheetIntake"));
+    EXPECT_EQ(script.seen()[0].text,
+              QStringLiteral("Отчёт о проделанной работе скопирован в буфер обмена."));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), form().P3->meReport->toPlainText());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("СТАТИСТИКА\n")));
+}
+
+TEST_F(Report, SaveWritesAnsiWithCrLfAndNoByteOrderMark) {
+    const QString file = path(QStringLiteral("отчёт.txt"));
+    ModalScript script;
+    QString proposed;
+    script.then(SaveAs(file, &proposed)).press(QStringLiteral("OK"));
+    form().P3->pbReportSave->click();
+
+    EXPECT_EQ(proposed, QStringLiteral("report.txt"));
+    ASSERT_EQ(script.seen().size(), 2);
+    EXPECT_EQ(script.seen()[1].title, QStringLiteral("SheetIntake"));
+    EXPECT_EQ(script.seen()[1].text,
+              QStringLiteral("Отчёт о проделанной работе сохранён в файле \"%1\".")
+                  .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())));
+
+    const QByteArray bytes = ReadAll(file);
+    // "СТАТИСТИКА" in Windows-1251, then CR LF twice.
+    const QByteArray head = QByteArray::fromHex("D1D2C0D2C8D1D2C8CAC0") + "\r\n\r\n";
+    EXPECT_TRUE(bytes.startsWith(head)) << bytes.left(16).toHex().toStdString();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << "every line ends with CR LF";
+    const QString lines = form().P3->meReport->toPlainText();
+    EXPECT_EQ(bytes.count("\r\n"), lines.count(u'\n'));
+    EXPECT_EQ(bytes.size(), form().reportText().size()) << "one byte per character";
+    // "3 Строка не записана - отсутствует обязательное значение \"Имя\"" in one-byte form.
+    EXPECT_TRUE(bytes.contains(QByteArray("3 ") + QByteArray::fromHex("D1F2F0EEEAE0")));
+}
+
+TEST_F(Report, SaveKeepsTheNameAsTypedAndReplacesWithoutAsking) {
+    const QString file = path(QStringLiteral("report"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(10000, 'x'));
+    }
+    ModalScript script;
+    QString proposedSecond;
+    script.then(SaveAs(file)).press(QStringLiteral("OK"));
+    script.then(SaveAs(file, &proposedSecond)).press(QStringLiteral("OK"));
+    form().P3->pbReportSave->click();
+    form().P3->pbReportSave->click();
+
+    EXPECT_TRUE(script.unexpected().isEmpty());
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".txt")));
+    EXPECT_EQ(ReadAll(file).size(), form().reportText().size());
+    EXPECT_EQ(proposedSecond, QStringLiteral("report")) << "the name last chosen";
+}
+
+TEST_F(Report, CancelledSaveWritesNothing) {
+    ModalScript script;
+    script.then([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    form().P3->pbReportSave->click();
+    EXPECT_EQ(script.seen().size(), 1);
+    EXPECT_TRUE(script.unexpected().isEmpty());
+    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("report*")}).isEmpty());
+}
+
+TEST_F(Report, UnwritableFileGivesAnErrorAndNoNotice) {
+    const QString file = path(QStringLiteral("нет/report.txt"));
+    const QString memo = form().P3->meReport->toPlainText();
+    ModalScript script;
+    script.then(SaveAs(file)).press(QStringLiteral("OK"));
+    form().P3->pbReportSave->click();
+
+    ASSERT_EQ(script.seen().size(), 2);
+    EXPECT_EQ(script.seen()[1].name, QStringLiteral("dlgException"));
+    EXPECT_TRUE(script.seen()[1].text.contains(QDir::toNativeSeparators(file)))
+        << script.seen()[1].text.toStdString();
+    EXPECT_EQ(form().P3->meReport->toPlainText(), memo);
+}
+
+}  // namespace
+}  // namespace wiztest

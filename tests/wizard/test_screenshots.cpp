@@ -1,0 +1,93 @@
+// Pictures of every page and of the dialogs, for looking at the window as
+// the operator sees it. Runs only when SI_SCREENSHOT_DIR names a folder;
+// under Xvfb (QT_QPA_PLATFORM=xcb) the pictures come from the X screen.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWindow>
+
+#include "modal_script.h"
+#include "wizard/fields_page.h"
+#include "wizard/login_page.h"
+#include "wizard/progress_page.h"
+#include "wizard/report_page.h"
+#include "wizard_fixture.h"
+
+namespace wiztest {
+namespace {
+
+void Save(QWidget* w, const QString& name) {
+    const QString folder = qEnvironmentVariable("SI_SCREENSHOT_DIR");
+    QCoreApplication::processEvents();
+    QPixmap picture;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        picture = w->screen()->grabWindow(w->winId());
+    } else {
+        picture = w->grab();
+    }
+    EXPECT_TRUE(picture.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
+
+// Takes the picture of the dialog, then answers it.
+ModalScript::Action Shoot(const QString& name, const QString& button) {
+    return [name, button](QWidget* dialog) {
+        Save(dialog, name);
+        PressButton(dialog, button);
+    };
+}
+
+class Screenshots : public WizardTest {};
+
+TEST_F(Screenshots, EveryPage) {
+    if (qEnvironmentVariableIsEmpty("SI_SCREENSHOT_DIR")) GTEST_SKIP() << "SI_SCREENSHOT_DIR";
+    useDatabase(test::Engine::SQLite);
+    QList<test::SheetRow> rows;
+    for (int i = 1; i <= 400; ++i) {
+        test::SheetRow row = Employee(i);
+        if (i % 7 == 0) row[8] = QStringLiteral("7100000000001");  // too long: a remark
+        rows << row;
+    }
+    rows << Employee(3);  // a duplicate for the question
+    const QString file = writeSheet(QStringLiteral("сотрудники.xlsx"), rows);
+    start();
+
+    form().P1->edFile->setText(file);
+    form().P1->edPsw->setText(QString::fromUtf8(kPassword));
+    Save(&form(), QStringLiteral("1-login"));
+
+    ModalScript script;
+    script.then(Shoot(QStringLiteral("5-error"), QStringLiteral("OK")));
+    form().P1->edFile->setText(path(QStringLiteral("нет.xlsx")));
+    form().P1->pbNext->click();
+    form().P1->edFile->setText(file);
+    form().P1->pbNext->click();
+    Save(&form(), QStringLiteral("2-fields"));
+
+    bool shot = false;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (shot || form().P2->laLine->text() != QStringLiteral("150")) return;
+        shot = true;
+        Save(&form(), QStringLiteral("3-progress"));
+    });
+    during.start();
+    script.then(Shoot(QStringLiteral("6-overwrite"), QStringLiteral("Нет")));
+    form().P11->Button1->click();
+    during.stop();
+    Save(&form(), QStringLiteral("4-report"));
+
+    script.then(Shoot(QStringLiteral("7-confirm"), QStringLiteral("No")));
+    form().close();
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+}  // namespace
+}  // namespace wiztest

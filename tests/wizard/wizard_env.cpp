@@ -1,0 +1,30 @@
+// Everything the widget tests share: the application set up as the program
+// sets it up, and a settings store of their own in a temporary folder, set
+// before the first use.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include "wizard/startup.h"
+
+namespace {
+
+class WizardEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        config_ = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(config_->isValid());
+        qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+        wizard::InitApplication();
+    }
+    void TearDown() override { config_.reset(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> config_;
+};
+
+[[maybe_unused]] testing::Environment* const kEnvironment =
+    testing::AddGlobalTestEnvironment(new WizardEnvironment);
+
+}  // namespace

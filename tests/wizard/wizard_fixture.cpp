@@ -1,0 +1,120 @@
+#include "wizard_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStandardPaths>
+
+#include "modal_script.h"
+#include "qt_print.h"
+#include "wizard/fields_page.h"
+#include "wizard/login_page.h"
+
+namespace wiztest {
+
+QString SettingsFile() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Tessan/Velmor/Settings.ini"));
+}
+
+void ClearSettings() {
+    QFile::remove(SettingsFile());
+}
+
+void WriteSetting(const char* section, const char* key, const QVariant& value) {
+    QSettings store(SettingsFile(), QSettings::IniFormat);
+    store.setValue(QString::fromUtf8(section) + u'/' + QString::fromUtf8(key), value);
+}
+
+QVariant ReadSetting(const char* section, const char* key) {
+    QSettings store(SettingsFile(), QSettings::IniFormat);
+    return store.value(QString::fromUtf8(section) + u'/' + QString::fromUtf8(key));
+}
+
+test::SheetRow Employee(int n) {
+    static const char* const surnames[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Попов"};
+    test::SheetRow row;
+    row[1] = QString::fromUtf8(surnames[n % 5]);
+    row[2] = QStringLiteral("Иван");
+    row[3] = QStringLiteral("Петрович");
+    row[4] = QStringLiteral("М");
+    row[10] = QStringLiteral("4509");
+    row[11] = QStringLiteral("%1").arg(100000 + n);
+    return row;
+}
+
+void WizardTest::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    ClearSettings();
+}
+
+void WizardTest::TearDown() {
+    if (wizard_.form) wizard_.form->hide();
+    wizard_.form.reset();
+    wizard_.dataModule.reset();
+    db_.reset();
+    ClearSettings();
+}
+
+void WizardTest::useDatabase(test::Engine engine) {
+    db_ = std::make_unique<test::TestDatabase>(engine, QString::fromUtf8(kPassword));
+    WriteSetting("CONNECTION", "CONNECTION_STRING", db_->connectionString());
+}
+
+void WizardTest::start() {
+    wizard_ = wizard::StartUp();
+    wizard_.form->show();
+}
+
+QString WizardTest::path(const QString& name) const {
+    return dir_.filePath(name);
+}
+
+QString WizardTest::writeSheet(const QString& name, const QList<test::SheetRow>& rows) {
+    const QString file = path(name);
+    test::WriteImportSheet(file, rows);
+    return file;
+}
+
+void WizardTest::pressNext(const QString& file, const QString& password) {
+    form().P1->edFile->setText(file);
+    form().P1->edPsw->setText(password);
+    form().P1->pbNext->click();
+}
+
+void WizardTest::passFirstPage(const QString& file) {
+    ModalScript script;
+    pressNext(file, QString::fromUtf8(kPassword));
+    ASSERT_TRUE(script.unexpected().isEmpty()) << script.unexpected().first().text.toStdString();
+    ASSERT_TRUE(onPage("P11"));
+}
+
+void WizardTest::pressStart() {
+    form().P11->Button1->click();
+}
+
+QStringList WizardTest::journal() {
+    QStringList out;
+    const auto events = db().rows(
+        QStringLiteral("SELECT Event_id, Type, Object, Who FROM Event ORDER BY Event_id"));
+    for (const QVariantMap& e : events) {
+        QStringList parts{e.value(QStringLiteral("TYPE")).toString(),
+                          e.value(QStringLiteral("OBJECT")).toString()};
+        const auto details =
+            db().rows(QStringLiteral("SELECT Value FROM EventDetail WHERE Event_id = %1 "
+                                     "ORDER BY EventDetail_Id")
+                          .arg(e.value(QStringLiteral("EVENT_ID")).toLongLong()));
+        for (const QVariantMap& d : details) parts << d.value(QStringLiteral("VALUE")).toString();
+        out << parts.join(u'|');
+    }
+    return out;
+}
+
+bool WizardTest::onPage(const char* name) const {
+    return wizard_.form->PC->currentWidget()->objectName() == QLatin1String(name);
+}
+
+}  // namespace wiztest

@@ -1,0 +1,42 @@
+#include "wizard/login_prompt.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace wizard {
+
+bool PromptDatabaseLogin(QString& user, QString& password) {
+    QDialog dialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                Qt::MSWindowsFixedSizeDialogHint);
+    dialog.setObjectName(QStringLiteral("dlgDatabaseLogin"));
+    dialog.setWindowTitle(QStringLiteral("Вход в базу данных"));
+
+    auto* edUser = new QLineEdit(user, &dialog);
+    edUser->setObjectName(QStringLiteral("edUser"));
+    auto* edPassword = new QLineEdit(password, &dialog);
+    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword->setEchoMode(QLineEdit::Password);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("Имя пользователя:"), edUser);
+    form->addRow(QStringLiteral("Пароль:"), edPassword);
+    form->addRow(buttons);
+    if (!user.isEmpty()) edPassword->setFocus();
+
+    if (dialog.exec() != QDialog::Accepted) return false;
+    user = edUser->text();
+    password = edPassword->text();
+    return true;
+}
+
+}  // namespace wizard

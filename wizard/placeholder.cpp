@@ -1,1 +1,0 @@
-// The wizard window lives in this folder.

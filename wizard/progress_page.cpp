@@ -1,0 +1,105 @@
+#include "wizard/progress_page.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "wizard/header_band.h"
+#include "wizard/widget_factory.h"
+
+namespace wizard {
+
+namespace {
+
+constexpr int kProcessPointSize = 10;
+
+struct CounterRow {
+    const char* caption;
+    const char* valueName;
+    QLabel* ProgressPage::*value;
+};
+
+const CounterRow kRows[] = {
+    {"считано строк:", "laLine", &ProgressPage::laLine},
+    {"пропущено строк:", "laEmpty", &ProgressPage::laEmpty},
+    {"добавлено карточек:", "laAdd", &ProgressPage::laAdd},
+    {"перезаписано карточек:", "laOverride", &ProgressPage::laOverride},
+    {"игнорировано дубликатов:", "laIgnoreDuplicate", &ProgressPage::laIgnoreDuplicate},
+    {"добавлено учебных заведений:", "laEducation", &ProgressPage::laEducation},
+    {"добавлено должностей:", "laPost", &ProgressPage::laPost},
+    {"добавлено подразделений:", "laDepartment", &ProgressPage::laDepartment},
+    {"сделано замечаний:", "laRemark", &ProgressPage::laRemark},
+};
+
+}  // namespace
+
+ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("P2"));
+
+    laProcess = NewWrappedLabel(
+        "Идёт процесс считывания данных из входного файла и заполнение картотеки "
+        "сотрудников....",
+        "laProcess", kProcessPointSize, this);
+
+    auto* counters = new QGridLayout;
+    int row = 0;
+    for (const CounterRow& spec : kRows) {
+        QLabel* caption = NewLabel(spec.caption, "", this);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QLabel* value = NewLabel("0", spec.valueName, this);
+        this->*spec.value = value;
+        counters->addWidget(caption, row, 0);
+        counters->addWidget(value, row, 1);
+        ++row;
+    }
+    counters->setColumnStretch(0, 1);
+    counters->setColumnStretch(1, 1);
+
+    // Rows handled against the rows present in the sheet.
+    pbRows = new QProgressBar(this);
+    pbRows->setObjectName(QStringLiteral("pbRows"));
+    pbRows->setRange(0, 1);
+    pbRows->setValue(0);
+    pbRows->setFormat(QStringLiteral("0"));
+
+    pbStop = NewButton("Стоп", "pbStop", this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(pbStop);
+    bottom->addStretch(1);
+
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(laProcess);
+    page->addLayout(counters);
+    page->addWidget(pbRows);
+    page->addStretch(1);
+    page->addWidget(NewSeparator(this));
+    page->addLayout(bottom);
+}
+
+void ProgressPage::showCounters(const import::CardCounters& c) {
+    laLine->setText(QString::number(c.FLine));
+    laEmpty->setText(QString::number(c.FEmpty));
+    laAdd->setText(QString::number(c.FAdd));
+    laOverride->setText(QString::number(c.FOverride));
+    laIgnoreDuplicate->setText(QString::number(c.FIgnoreDuplicate));
+    laEducation->setText(QString::number(c.FEducation));
+    laPost->setText(QString::number(c.FPost));
+    laDepartment->setText(QString::number(c.FDepartment));
+}
+
+void ProgressPage::showRemarkCount(int count) {
+    laRemark->setText(QString::number(count));
+}
+
+void ProgressPage::showProgress(int rowsHandled, int rowsPresent) {
+    const int maximum = std::max(rowsPresent, 1);
+    pbRows->setRange(0, maximum);
+    pbRows->setValue(std::clamp(rowsHandled, 0, maximum));
+    pbRows->setFormat(QStringLiteral("%1 из %2").arg(rowsHandled).arg(rowsPresent));
+}
+
+}  // namespace wizard

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace wizard {
+
+// Before a statement: the SQL-wait cursor over the whole application.
+void BeginSqlWait();
+// After a statement: the default cursor again. There is no nesting count:
+// the first completion restores it.
+void EndSqlWait();
+
+}  // namespace wizard

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "wizard/data_module.h"
+#include "wizard/main_form.h"
+
+namespace wizard {
+
+// The application's names; its display name is the title of the plain
+// notices and of the overwrite question.
+void InitApplication();
+
+// The program's window and data module, created in start-up order: the form
+// first (it reads its settings), then the data module (it configures the
+// connection without opening it). The form goes before the data module it
+// uses.
+struct Wizard {
+    std::unique_ptr<TdmMain> dataModule;
+    std::unique_ptr<TfmMain> form;
+};
+
+Wizard StartUp();
+
+}  // namespace wizard
