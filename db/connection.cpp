@@ -101,12 +101,13 @@ void Connection::Impl::startCache() {
     // pattern. The search goes by the passport number's index either way.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
     try {
-        // In write-ahead-log mode a commit is safe against the program or
-        // the system failing once it is written to the log; syncing the log
-        // to disk at every commit (FULL) adds protection only against a
-        // power cut, at the price of a disk wait for every imported row. The
-        // log is synced at each checkpoint. Other journal modes keep the
-        // engine's default, which their safety relies on.
+        // In write-ahead-log mode with NORMAL sync a commit survives the
+        // program failing as soon as it is in the log, and the database is
+        // never corrupted; only a power cut or a crash of the system itself
+        // may undo the last commits, each still whole. Syncing the log at
+        // every commit (FULL) would add a disk wait to every imported row;
+        // the log is synced at each checkpoint instead. Other journal modes
+        // keep the engine's default, which their safety relies on.
         if (FirstValue(*cache->statements, sql::SqliteJournalMode)
                 .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
             FirstValue(*cache->statements, sql::SqliteSynchronousNormal);

@@ -40,15 +40,8 @@ public:
             std::shared_ptr<Slot> slot = **found;
             idle.erase(*found);
             byText.erase(found);
-            // After the schema changed (here or in another connection, seen
-            // at this connection's last statement) the engine prepares a
-            // statement again only when it runs; preparing it now keeps the
-            // columns of a row set that is opened to add rows to current.
-            if (!sqlite3_expired(slot->stmt)) {
-                taken.insert(slot.get());
-                return slot;
-            }
-            finalize(*slot);
+            taken.insert(slot.get());
+            return slot;
         }
         const QByteArray utf8 = text.toUtf8();
         sqlite3_stmt* stmt = nullptr;
@@ -111,7 +104,7 @@ Statement::Statement(std::shared_ptr<Slot> slot, std::weak_ptr<CacheCore> core)
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        give_back();
+        giveBack();
         slot_ = std::move(other.slot_);
         core_ = std::move(other.core_);
     }
@@ -119,10 +112,10 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 Statement::~Statement() {
-    give_back();
+    giveBack();
 }
 
-void Statement::give_back() {
+void Statement::giveBack() {
     if (!slot_) return;
     if (const std::shared_ptr<CacheCore> core = core_.lock()) core->giveBack(slot_);
     slot_.reset();
@@ -246,10 +239,6 @@ void Statement::run() {
     }
 }
 
-void Statement::reset() {
-    sqlite3_reset(stmt());
-}
-
 std::shared_ptr<const Columns> Statement::columns() const {
     sqlite3_stmt* s = stmt();
     // A changed schema makes the engine prepare the statement again, and
@@ -303,10 +292,6 @@ StatementCache::~StatementCache() = default;
 
 Statement StatementCache::take(const QString& text) {
     return Statement(core_->take(text), core_);
-}
-
-sqlite3* StatementCache::handle() const {
-    return core_->db;
 }
 
 sqlite3* HandleOf(const QVariant& driverHandle) {

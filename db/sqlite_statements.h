@@ -39,8 +39,6 @@ public:
     bool step();
     // Steps to the end, for statements whose rows are not wanted.
     void run();
-    // Resets for another run with the same bindings.
-    void reset();
 
     // The result columns (none for a statement without rows).
     std::shared_ptr<const Columns> columns() const;
@@ -52,7 +50,7 @@ public:
     qint64 changes() const;
 
 private:
-    void give_back();
+    void giveBack();
     sqlite3_stmt* stmt() const;
 
     std::shared_ptr<Slot> slot_;
@@ -70,8 +68,6 @@ public:
 
     // A prepared statement for the text, reset and without bindings.
     Statement take(const QString& text);
-
-    sqlite3* handle() const;
 
 private:
     std::shared_ptr<CacheCore> core_;
