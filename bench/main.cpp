@@ -4,12 +4,13 @@
 // memory.
 //
 //   si_bench_workbook --cli PATH [--rows N] [--repeat R] [--then-rows M]
-//                     [--dir DIR] [--prepare-only]
+//                     [--first-number K] [--dir DIR] [--prepare-only]
 //
 // --repeat imports the same workbook R times, each into a fresh database, and
 // prints the median: the machine is shared, so single runs wander.
 // --then-rows imports a second workbook of M new cards into the database the
 // last run filled, to show the cost per row once the tables have grown.
+// --first-number makes the passport numbers start at K (default 100000).
 // --prepare-only leaves the workbook, the fresh database and the password
 // file in DIR and prints the import command line, for profiling the import
 // alone.
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
     int rows = 10000;
     int repeat = 1;
     int thenRows = 0;
+    int firstNumber = bench::WorkbookSpec().firstPassportNumber;
     QString dirPath;
     bool prepareOnly = false;
     const QStringList args = app.arguments();
@@ -218,6 +220,8 @@ int main(int argc, char** argv) {
             repeat = args[++i].toInt();
         } else if (args[i] == u"--then-rows" && hasValue) {
             thenRows = args[++i].toInt();
+        } else if (args[i] == u"--first-number" && hasValue) {
+            firstNumber = args[++i].toInt();
         } else if (args[i] == u"--dir" && hasValue) {
             dirPath = args[++i];
         } else {
@@ -228,7 +232,7 @@ int main(int argc, char** argv) {
         (prepareOnly && dirPath.isEmpty())) {
         std::fprintf(stderr,
                      "usage: si_bench_workbook --cli PATH [--rows N] [--repeat R] [--then-rows M] "
-                     "[--dir DIR] [--prepare-only]\n");
+                     "[--first-number K] [--dir DIR] [--prepare-only]\n");
         return 2;
     }
     QTemporaryDir temporary;
@@ -242,6 +246,7 @@ int main(int argc, char** argv) {
 
     bench::WorkbookSpec spec;
     spec.rows = rows;
+    spec.firstPassportNumber = firstNumber;
     const QString workbook = bench.writeWorkbook(QStringLiteral("bench-%1.xlsx").arg(rows), spec);
     const QString database = bench.dir.filePath(QStringLiteral("bench-%1.sqlite").arg(rows));
 
