@@ -186,7 +186,7 @@ void WriteBenchWorkbook(const QString& path, const WorkbookSpec& spec) {
         QString series = QStringLiteral("%1 %2")
                              .arg(Between(rng, 10, 99))
                              .arg(Between(rng, 0, 99), 2, 10, QChar(u'0'));
-        QString number = QString::number(100000 + i);
+        QString number = QString::number(spec.firstPassportNumber + i);
         if (spec.duplicateEvery > 0 && i > 0 && i % spec.duplicateEvery == 0) {
             const auto& earlier = passports[static_cast<size_t>(Between(rng, 0, i - 1))];
             series = earlier.first;

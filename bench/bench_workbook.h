@@ -9,6 +9,9 @@ struct WorkbookSpec {
     // Every this many rows, one repeats the passport of an earlier row.
     int duplicateEvery = 50;
     unsigned seed = 20240601;
+    // Passport numbers are this number plus the row's index, so a second
+    // workbook starting above the first one's numbers adds new cards.
+    int firstPassportNumber = 100000;
 };
 
 // Writes a fully filled input workbook: all 60 columns of every row, with

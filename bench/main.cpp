@@ -1,8 +1,18 @@
 // Import benchmark: generates a fully filled workbook, makes a fresh SQLite
 // host database with init-db and imports the workbook through the CLI,
-// printing rows per second and the import's peak memory.
+// printing rows per second (wall and processor time) and the import's peak
+// memory.
 //
-//   si_bench_workbook --cli PATH [--rows N] [--dir DIR]
+//   si_bench_workbook --cli PATH [--rows N] [--repeat R] [--then-rows M]
+//                     [--dir DIR] [--prepare-only]
+//
+// --repeat imports the same workbook R times, each into a fresh database, and
+// prints the median: the machine is shared, so single runs wander.
+// --then-rows imports a second workbook of M new cards into the database the
+// last run filled, to show the cost per row once the tables have grown.
+// --prepare-only leaves the workbook, the fresh database and the password
+// file in DIR and prints the import command line, for profiling the import
+// alone.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +25,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -26,9 +37,15 @@ namespace {
 struct ChildResult {
     int status = -1;
     double seconds = 0;
-    double cpuSeconds = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
     long peakKb = 0;
+    double cpuSeconds() const { return userSeconds + systemSeconds; }
 };
+
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 // Runs a program with its standard output sent to a file; waits for it and
 // takes its resource usage.
@@ -55,8 +72,8 @@ ChildResult RunChild(const QStringList& args, const QString& stdoutPath) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.peakKb = usage.ru_maxrss;
-    result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    result.userSeconds = Seconds(usage.ru_utime);
+    result.systemSeconds = Seconds(usage.ru_stime);
     return result;
 }
 
@@ -65,92 +82,212 @@ void Print(const QString& line) {
     std::fflush(stdout);
 }
 
+QString Fixed(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
+
+// One line of figures for an import of `rows` rows.
+QString Figures(const ChildResult& r, int rows) {
+    // Processor time is what the machine's other work disturbs least; the
+    // difference to the wall time is mostly waiting for the disk.
+    return QStringLiteral(
+               "%1 s, %2 rows/s; processor %3 s (user %4, system %5), %6 rows per processor "
+               "second; peak memory %7 MB")
+        .arg(Fixed(r.seconds, 2), Fixed(rows / r.seconds, 0), Fixed(r.cpuSeconds(), 2),
+             Fixed(r.userSeconds, 2), Fixed(r.systemSeconds, 2), Fixed(rows / r.cpuSeconds(), 0),
+             Fixed(r.peakKb / 1024.0, 1));
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Bench {
+    QString cli;
+    QDir dir;
+    QString password;
+
+    QString connectionOf(const QString& database) const {
+        return QStringLiteral("Provider=SQLite;Data Source=") + database;
+    }
+
+    QString writeWorkbook(const QString& name, const bench::WorkbookSpec& spec) const {
+        const QString path = dir.filePath(name);
+        const auto start = std::chrono::steady_clock::now();
+        bench::WriteBenchWorkbook(path, spec);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Print(QStringLiteral("workbook: %1 rows, %2 MB, written in %3 s")
+                  .arg(spec.rows)
+                  .arg(Fixed(QFileInfo(path).size() / 1048576.0, 1), Fixed(seconds, 1)));
+        return path;
+    }
+
+    // A fresh host database as init-db makes it, with the commissariats the
+    // rows name (codes 1 to 20).
+    bool freshDatabase(const QString& database) const {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            QFile::remove(database + QLatin1String(suffix));
+        }
+        const ChildResult init = RunChild({cli, "init-db", "--connection", connectionOf(database),
+                                           "--admin-password-file", password},
+                                          dir.filePath("init.out"));
+        if (init.status != 0) {
+            Print(QStringLiteral("init-db failed with status %1").arg(init.status));
+            return false;
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench");
+            db.setDatabaseName(database);
+            if (!db.open()) return false;
+            QSqlQuery q(db);
+            for (int code = 1; code <= 20; ++code) {
+                q.exec(QStringLiteral("INSERT INTO KOVK (OVK_ID) VALUES (%1)").arg(code));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("bench");
+        return true;
+    }
+
+    QStringList importCommand(const QString& database, const QString& workbook,
+                              const QString& report) const {
+        return {cli,
+                "import",
+                "--connection",
+                connectionOf(database),
+                "--login",
+                "ADMIN",
+                "--password-file",
+                password,
+                "--duplicates",
+                "overwrite",
+                "--report",
+                report,
+                workbook};
+    }
+
+    // Runs an import; prints its figures and, when asked, the report's
+    // counters.
+    ChildResult import(const QString& database, const QString& workbook, int rows,
+                       const QString& label, bool counters) const {
+        const QString report = dir.filePath(QStringLiteral("report-%1.txt").arg(rows));
+        const QString out = dir.filePath(QStringLiteral("import-%1.out").arg(rows));
+        const ChildResult r = RunChild(importCommand(database, workbook, report), out);
+        Print(QStringLiteral("%1: exit status %2, %3")
+                  .arg(label)
+                  .arg(r.status)
+                  .arg(Figures(r, rows)));
+        QFile file(out);
+        if (counters && file.open(QIODevice::ReadOnly)) {
+            const QStringList lines =
+                QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+            for (int i = 2; i < 10 && i < lines.size(); ++i) Print(QStringLiteral("  ") + lines[i]);
+            int remarks = 0;
+            for (int i = 13; i < lines.size(); ++i) {
+                if (!lines[i].isEmpty() && lines[i] != QStringLiteral("Без замечаний.")) ++remarks;
+            }
+            Print(QStringLiteral("  замечаний: %1").arg(remarks));
+        }
+        return r;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString cli;
     int rows = 10000;
+    int repeat = 1;
+    int thenRows = 0;
     QString dirPath;
+    bool prepareOnly = false;
     const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--cli") cli = args[i + 1];
-        if (args[i] == u"--rows") rows = args[i + 1].toInt();
-        if (args[i] == u"--dir") dirPath = args[i + 1];
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == u"--prepare-only") {
+            prepareOnly = true;
+        } else if (args[i] == u"--cli" && hasValue) {
+            cli = args[++i];
+        } else if (args[i] == u"--rows" && hasValue) {
+            rows = args[++i].toInt();
+        } else if (args[i] == u"--repeat" && hasValue) {
+            repeat = args[++i].toInt();
+        } else if (args[i] == u"--then-rows" && hasValue) {
+            thenRows = args[++i].toInt();
+        } else if (args[i] == u"--dir" && hasValue) {
+            dirPath = args[++i];
+        } else {
+            rows = 0;
+        }
     }
-    if (cli.isEmpty() || rows <= 0) {
-        std::fprintf(stderr, "usage: si_bench_workbook --cli PATH [--rows N] [--dir DIR]\n");
+    if (cli.isEmpty() || rows <= 0 || repeat <= 0 || thenRows < 0 ||
+        (prepareOnly && dirPath.isEmpty())) {
+        std::fprintf(stderr,
+                     "usage: si_bench_workbook --cli PATH [--rows N] [--repeat R] [--then-rows M] "
+                     "[--dir DIR] [--prepare-only]\n");
         return 2;
     }
     QTemporaryDir temporary;
-    const QDir dir(dirPath.isEmpty() ? temporary.path() : dirPath);
-    const QString workbook = dir.filePath(QStringLiteral("bench-%1.xlsx").arg(rows));
-    const QString database = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(rows));
-    const QString password = dir.filePath(QStringLiteral("password.txt"));
-    const QString report = dir.filePath(QStringLiteral("report-%1.txt").arg(rows));
-    const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + database;
-
-    auto start = std::chrono::steady_clock::now();
-    bench::WorkbookSpec spec;
-    spec.rows = rows;
-    bench::WriteBenchWorkbook(workbook, spec);
-    const double generateSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Print(QStringLiteral("workbook: %1 rows, %2 MB, written in %3 s")
-              .arg(rows)
-              .arg(QFileInfo(workbook).size() / 1048576.0, 0, 'f', 1)
-              .arg(generateSeconds, 0, 'f', 1));
-
-    QFile::remove(database);
+    Bench bench{cli, QDir(dirPath.isEmpty() ? temporary.path() : dirPath), QString()};
+    bench.password = bench.dir.filePath(QStringLiteral("password.txt"));
     {
-        QFile file(password);
+        QFile file(bench.password);
         if (!file.open(QIODevice::WriteOnly)) return 2;
         file.write("bench\n");
     }
-    const ChildResult init =
-        RunChild({cli, "init-db", "--connection", connection, "--admin-password-file", password},
-                 dir.filePath("init.out"));
-    if (init.status != 0) {
-        Print(QStringLiteral("init-db failed with status %1").arg(init.status));
-        return 1;
-    }
-    {
-        // Commissariats the rows name (codes 1 to 20).
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench");
-        db.setDatabaseName(database);
-        if (!db.open()) return 1;
-        QSqlQuery q(db);
-        for (int code = 1; code <= 20; ++code) {
-            q.exec(QStringLiteral("INSERT INTO KOVK (OVK_ID) VALUES (%1)").arg(code));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("bench");
 
-    const ChildResult import =
-        RunChild({cli, "import", "--connection", connection, "--login", "ADMIN", "--password-file",
-                  password, "--duplicates", "overwrite", "--report", report, workbook},
-                 dir.filePath(QStringLiteral("import-%1.out").arg(rows)));
-    Print(QStringLiteral("import: exit status %1, %2 s, %3 rows/s, peak memory %4 MB")
-              .arg(import.status)
-              .arg(import.seconds, 0, 'f', 1)
-              .arg(rows / import.seconds, 0, 'f', 0)
-              .arg(import.peakKb / 1024.0, 0, 'f', 1));
-    // Processor time is what the machine's other work disturbs least; the
-    // difference to the wall time is mostly waiting for the disk.
-    Print(QStringLiteral("  processor time %1 s (%2 rows per processor second)")
-              .arg(import.cpuSeconds, 0, 'f', 1)
-              .arg(rows / import.cpuSeconds, 0, 'f', 0));
-    QFile out(dir.filePath(QStringLiteral("import-%1.out").arg(rows)));
-    if (out.open(QIODevice::ReadOnly)) {
-        const QStringList lines = QString::fromUtf8(out.readAll()).split(QStringLiteral("\r\n"));
-        for (int i = 2; i < 10 && i < lines.size(); ++i) Print(QStringLiteral("  ") + lines[i]);
-        int remarks = 0;
-        for (int i = 13; i < lines.size(); ++i) {
-            if (!lines[i].isEmpty() && lines[i] != QStringLiteral("Без замечаний.")) ++remarks;
-        }
-        Print(QStringLiteral("  замечаний: %1").arg(remarks));
+    bench::WorkbookSpec spec;
+    spec.rows = rows;
+    const QString workbook = bench.writeWorkbook(QStringLiteral("bench-%1.xlsx").arg(rows), spec);
+    const QString database = bench.dir.filePath(QStringLiteral("bench-%1.sqlite").arg(rows));
+
+    if (prepareOnly) {
+        if (!bench.freshDatabase(database)) return 1;
+        const QString report = bench.dir.filePath(QStringLiteral("report-%1.txt").arg(rows));
+        Print(QStringLiteral("import command: '") +
+              bench.importCommand(database, workbook, report).join(QStringLiteral("' '")) + u'\'');
+        return 0;
     }
-    Print(QStringLiteral("database: %1 MB").arg(QFileInfo(database).size() / 1048576.0, 0, 'f', 1));
-    return import.status == 0 ? 0 : 1;
+
+    std::vector<double> wall;
+    std::vector<double> processor;
+    long peakKb = 0;
+    bool ok = true;
+    for (int run = 1; run <= repeat; ++run) {
+        if (!bench.freshDatabase(database)) return 1;
+        const ChildResult r =
+            bench.import(database, workbook, rows,
+                         QStringLiteral("import %1/%2").arg(run).arg(repeat), run == repeat);
+        ok = ok && r.status == 0;
+        wall.push_back(rows / r.seconds);
+        processor.push_back(rows / r.cpuSeconds());
+        peakKb = std::max(peakKb, r.peakKb);
+    }
+    if (repeat > 1) {
+        Print(QStringLiteral("median of %1: %2 rows/s, %3 rows per processor second; highest peak "
+                             "memory %4 MB")
+                  .arg(repeat)
+                  .arg(Fixed(Median(wall), 0), Fixed(Median(processor), 0),
+                       Fixed(peakKb / 1024.0, 1)));
+    }
+    Print(QStringLiteral("database: %1 MB").arg(Fixed(QFileInfo(database).size() / 1048576.0, 1)));
+
+    if (thenRows > 0 && ok) {
+        bench::WorkbookSpec more;
+        more.rows = thenRows;
+        more.seed = spec.seed + 1;
+        more.firstPassportNumber = spec.firstPassportNumber + rows;
+        const QString second =
+            bench.writeWorkbook(QStringLiteral("bench-more-%1.xlsx").arg(thenRows), more);
+        const ChildResult r = bench.import(
+            database, second, thenRows,
+            QStringLiteral("then %1 new cards into the %2 already stored").arg(thenRows).arg(rows),
+            false);
+        ok = r.status == 0;
+    }
+    return ok ? 0 : 1;
 }

@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Import benchmark: 10,000 and 100,000 fully filled rows through the CLI into
-# a fresh SQLite database. Prints rows per second and peak memory.
+# Import benchmark: fully filled workbooks through the CLI into a fresh SQLite
+# database made by init-db. Prints rows per second of wall and of processor
+# time and the peak memory of the import.
 #   bench/run.sh [ROWS...]      (default: 10000 100000)
+# Sizes up to 20000 rows are imported SI_BENCH_REPEAT times (default 3), each
+# into a fresh database, and the median is printed; larger ones once, followed
+# by 10,000 new cards into the database they filled, to show the cost per row
+# once the tables have grown. SI_BENCH_DIR puts the files elsewhere (a tmpfs
+# directory such as /dev/shm shows the run without the disk).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${SI_BUILD_DIR:-build}"
 scripts/build.sh >/dev/null
-work="$(mktemp -d /tmp/sheetintake-bench.XXXXXX)"
+work="$(mktemp -d "${SI_BENCH_DIR:-/tmp}/sheetintake-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-for rows in "${@:-10000 100000}"; do
-  for n in $rows; do
-    echo "== $n rows"
-    "$build_dir/bench/si_bench_workbook" --cli "$build_dir/sheetintake-cli" --rows "$n" --dir "$work"
-  done
+echo "files in: $work ($(df -T "$work" | awk 'NR==2 {print $2}'))"
+for n in ${@:-10000 100000}; do
+  echo "== $n rows (load average $(cut -d' ' -f1 /proc/loadavg))"
+  if [ "$n" -le 20000 ]; then
+    extra=(--repeat "${SI_BENCH_REPEAT:-3}")
+  else
+    extra=(--then-rows 10000)
+  fi
+  "$build_dir/bench/si_bench_workbook" --cli "$build_dir/sheetintake-cli" --rows "$n" --dir "$work" "${extra[@]}"
+  rm -f "$work"/*.xlsx "$work"/*.sqlite*
 done

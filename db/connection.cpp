@@ -1,13 +1,20 @@
 #include "db/connection.h"
 
+#include <sqlite3.h>
+
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <memory>
 
+#include "db/connection_cache.h"
 #include "db/connection_string.h"
 #include "db/sql_error.h"
+#include "db/sqlite_statements.h"
+#include "db/statements.h"
 #include "support/error.h"
 
 namespace db {
@@ -16,6 +23,11 @@ namespace {
 
 // The provider property that carries the Access database password.
 constexpr const char* kJetPasswordProperty = "Jet OLEDB:Database Password";
+
+// Prepared statements kept per SQLite connection: an import row runs about
+// thirty different texts; the rest is room for the journal, the login and
+// lookups that could not be turned into one text.
+constexpr int kSqliteStatementCacheSize = 100;
 
 QString NextConnectionName() {
     static QAtomicInt counter;
@@ -51,8 +63,12 @@ struct Connection::Impl {
     Hook before;
     Hook after;
     LoginPrompt prompt;
+    std::unique_ptr<ConnectionCache> cache;
 
     void drop() {
+        // Prepared statements go first: SQLite closes no connection that
+        // still has some.
+        cache.reset();
         if (db.isValid()) {
             db.close();
             db = QSqlDatabase();
@@ -61,7 +77,46 @@ struct Connection::Impl {
     }
 
     void open(const ConnectionOptions& options);
+    void startCache();
 };
+
+namespace {
+
+QString FirstValue(sqlite::StatementCache& statements, const char* text) {
+    sqlite::Statement st = statements.take(QString::fromUtf8(text));
+    return st.step() ? st.value(0).toString() : QString();
+}
+
+}  // namespace
+
+void Connection::Impl::startCache() {
+    cache = std::make_unique<ConnectionCache>();
+    if (engine != Engine::SQLite) return;
+    sqlite3* handle = sqlite::HandleOf(db.driver()->handle());
+    if (!handle) return;
+    cache->statements = std::make_unique<sqlite::StatementCache>(handle, kSqliteStatementCacheSize);
+    // The same plan whatever values are bound: the lookup of a passport
+    // compares the series with LIKE, and without this SQLite prepares that
+    // statement again for every new series in case an index could serve the
+    // pattern. The search goes by the passport number's index either way.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+    try {
+        // In write-ahead-log mode with NORMAL sync a commit survives the
+        // program failing as soon as it is in the log, and the database is
+        // never corrupted; only a power cut or a crash of the system itself
+        // may undo the last commits, each still whole. Syncing the log at
+        // every commit (FULL) would add a disk wait to every imported row;
+        // the log is synced at each checkpoint instead. Other journal modes
+        // keep the engine's default, which their safety relies on.
+        if (FirstValue(*cache->statements, sql::SqliteJournalMode)
+                .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+            FirstValue(*cache->statements, sql::SqliteSynchronousNormal);
+        }
+    } catch (const DbError& e) {
+        cache.reset();
+        throw DbError(QStringLiteral("Не удалось подключиться к базе данных: %1").arg(e.message()));
+    }
+}
 
 void Connection::Impl::open(const ConnectionOptions& options) {
     if (!configError.isEmpty()) throw DbError(configError);
@@ -182,6 +237,12 @@ void Connection::Impl::open(const ConnectionOptions& options) {
         drop();
         throw DbError(QStringLiteral("Не удалось подключиться к базе данных: %1").arg(message));
     }
+    try {
+        startCache();
+    } catch (...) {
+        drop();
+        throw;
+    }
 }
 
 Connection::Connection() : d_(new Impl) {}
@@ -241,6 +302,11 @@ QSqlDatabase& Connection::database() {
     return d_->db;
 }
 
+ConnectionCache& Connection::cache() {
+    database();
+    return *d_->cache;
+}
+
 void Connection::close() {
     d_->drop();
 }
@@ -266,6 +332,14 @@ namespace {
 
 void RunControl(Connection& c, const QString& sql) {
     ExecuteScope scope(c);
+    if (sqlite::StatementCache* statements = c.cache().statements.get()) {
+        try {
+            statements->take(sql).run();
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("%1\nЗапрос: %2").arg(e.message(), sql));
+        }
+        return;
+    }
     QSqlQuery q(c.database());
     if (!q.exec(sql)) ThrowStatementError(q.lastError(), sql);
 }

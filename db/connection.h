@@ -6,6 +6,8 @@
 
 namespace db {
 
+struct ConnectionCache;
+
 // Which engine a connection string chose through its Provider key.
 enum class Engine { None, SQLite, PostgreSQL, Odbc, Access };
 
@@ -47,6 +49,9 @@ public:
     bool isOpen() const;
     // Opens lazily; throws DbError with the engine's message.
     QSqlDatabase& database();
+    // What the statement layer keeps while the connection is open (prepared
+    // statements, column lists); opens lazily like database().
+    ConnectionCache& cache();
     void close();
 
     void setExecuteHooks(Hook before, Hook after);

@@ -254,8 +254,17 @@ void CreateHostDatabase(Connection& connection, const QString& adminPassword) {
                 QStringLiteral("В базе данных уже есть таблицы: %1. База данных не изменена.")
                     .arg(existing.join(QStringLiteral(", "))));
         }
-        Transaction transaction(connection);
         Query query(connection);
+        if (connection.engine() == Engine::SQLite) {
+            // A new stand-alone database keeps a write-ahead log: readers and
+            // the writer do not block each other, and a commit needs no disk
+            // wait of its own. The mode stays with the file. Reopening
+            // applies the connection settings that go with it.
+            query.exec(QString::fromUtf8(sql::SqliteJournalModeWal));
+            query.close();
+            connection.close();
+        }
+        Transaction transaction(connection);
         for (const QString& statement : statements) query.exec(statement);
 
         const QString login = QString::fromUtf8(kAdminLogin);
@@ -273,6 +282,8 @@ void CreateHostDatabase(Connection& connection, const QString& adminPassword) {
         if (!createdFile.isEmpty()) {
             connection.close();
             QFile::remove(createdFile);
+            QFile::remove(createdFile + QStringLiteral("-wal"));
+            QFile::remove(createdFile + QStringLiteral("-shm"));
         }
         throw;
     }

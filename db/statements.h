@@ -230,6 +230,11 @@ inline constexpr const char* SelectKPostByName = "SELECT * FROM KPOST WHERE POST
 inline constexpr const char* MaxKDepart = "SELECT MAX(DEP_ID) FROM KDEPART";
 inline constexpr const char* SelectKDepart = "SELECT * FROM KDEPART";
 inline constexpr const char* SelectKDepartByName = "SELECT * FROM KDEPART WHERE DEP_NAME=";
+// SQLite settings: the journal mode of a new database, the journal mode in
+// use, and the sync level that suits the write-ahead log.
+inline constexpr const char* SqliteJournalModeWal = "PRAGMA journal_mode=WAL";
+inline constexpr const char* SqliteJournalMode = "PRAGMA journal_mode";
+inline constexpr const char* SqliteSynchronousNormal = "PRAGMA synchronous=NORMAL";
 // Journal
 inline constexpr const char* SelectEventNone = "SELECT * FROM Event where Event_Id = 0";
 inline constexpr const char* SelectEventDetailNone =
