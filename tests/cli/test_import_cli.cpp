@@ -16,17 +16,6 @@ namespace {
 
 const char* const kPassword = "секрет";
 
-// The row with more cells set; an empty QString makes a cell empty.
-SheetRow With(SheetRow row, const SheetRow& cells) {
-    for (auto it = cells.begin(); it != cells.end(); ++it) {
-        if (it.value().typeId() == QMetaType::QString && it.value().toString().isEmpty()) {
-            row.remove(it.key());
-        } else {
-            row.insert(it.key(), it.value());
-        }
-    }
-    return row;
-}
 
 SheetRow Person(int n) {
     return {{1, QStringLiteral("Фамилия%1").arg(n)},

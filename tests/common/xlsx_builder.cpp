@@ -245,4 +245,15 @@ void WriteImportSheet(const QString& path, const QList<SheetRow>& rows) {
     book.save();
 }
 
+SheetRow With(SheetRow row, const SheetRow& cells) {
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        if (it.value().typeId() == QMetaType::QString && it.value().toString().isEmpty()) {
+            row.remove(it.key());
+        } else {
+            row.insert(it.key(), it.value());
+        }
+    }
+    return row;
+}
+
 }  // namespace test

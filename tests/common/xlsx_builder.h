@@ -72,6 +72,9 @@ private:
 // (dd.mm.yyyy); a column that is absent is an empty cell.
 using SheetRow = QMap<int, QVariant>;
 
+// The row with more cells set; an empty QString makes a cell empty.
+SheetRow With(SheetRow row, const SheetRow& cells);
+
 // Writes an import workbook: a header row with the 60 captions, then the
 // rows from sheet row 2 on.
 void WriteImportSheet(const QString& path, const QList<SheetRow>& rows);

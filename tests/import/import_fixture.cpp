@@ -51,17 +51,6 @@ SheetRow Job(const QString& post, const QString& department) {
     };
 }
 
-SheetRow With(SheetRow row, const SheetRow& cells) {
-    for (auto it = cells.begin(); it != cells.end(); ++it) {
-        if (it.value().typeId() == QMetaType::QString && it.value().toString().isEmpty()) {
-            row.remove(it.key());
-        } else {
-            row.insert(it.key(), it.value());
-        }
-    }
-    return row;
-}
-
 QString RemarkLine(int row, const char* message, int column) {
     QString text = QString::fromUtf8(message);
     text.replace(QStringLiteral("%s"), sheet::ColumnCaption(column));

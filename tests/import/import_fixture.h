@@ -35,8 +35,6 @@ SheetRow Card(int n);
 // The cells of an appointment without remarks: post, department short name,
 // kind and character of work, date.
 SheetRow Job(const QString& post, const QString& department);
-// The row with more cells set (an empty QString makes a cell empty).
-SheetRow With(SheetRow row, const SheetRow& cells);
 
 // The remark line for a spreadsheet row: "<row> <message>", the column's
 // caption in place of "%s".
