@@ -6,6 +6,7 @@
 #include "db/statements.h"
 #include "import/remarks.h"
 #include "import/row_context.h"
+#include "support/text_cut.h"
 
 namespace import {
 
@@ -57,13 +58,6 @@ int ToIntDef(const QString& text, int fallback) {
         return fallback;
     }
     return static_cast<int>(value);
-}
-
-QString CutText(const QString& text, int maxLength) {
-    if (maxLength < 0 || text.size() <= maxLength) return text;
-    qsizetype cut = maxLength;
-    if (cut > 0 && text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate()) --cut;
-    return text.left(cut);
 }
 
 QString CutToColumn(const QString& text, ColumnNo column) {

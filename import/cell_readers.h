@@ -14,6 +14,7 @@
 #include <span>
 
 #include "sheet/columns.h"
+#include "support/text_cut.h"
 
 namespace import {
 
@@ -39,9 +40,6 @@ private:
 // gives the fallback.
 int ToIntDef(const QString& text, int fallback);
 
-// Cuts text to at most maxLength UTF-16 units, never between the two halves
-// of a surrogate pair.
-QString CutText(const QString& text, int maxLength);
 // Cuts text to the maximum length of a text column (unchanged for other
 // kinds): the text as the column will store it.
 QString CutToColumn(const QString& text, ColumnNo column);

@@ -6,6 +6,7 @@
 #include "db/query.h"
 #include "db/statements.h"
 #include "support/error.h"
+#include "support/text_cut.h"
 
 namespace journal {
 
@@ -21,13 +22,6 @@ void NotifyOnStandardError(const QString& title, const QString& text) {
 Notifier& CurrentNotifier() {
     static Notifier notifier = NotifyOnStandardError;
     return notifier;
-}
-
-// The first n UTF-16 units, without splitting a surrogate pair.
-QString CutTo(const QString& text, int n) {
-    if (text.size() <= n) return text;
-    if (n > 0 && text[n - 1].isHighSurrogate()) --n;
-    return text.left(n);
 }
 
 QString Col(const char* name) {
@@ -49,7 +43,7 @@ void WriteEvent(db::Connection& connection, const QString& eventText, const QStr
         query.open(QString::fromUtf8(db::sql::SelectEventNone));
         query.append();
         query.set(Col(db::col::EventType), eventText);
-        query.set(Col(db::col::EventObject), CutTo(object, kObjectMaxLength));
+        query.set(Col(db::col::EventObject), CutText(object, kObjectMaxLength));
         query.set(Col(db::col::EventWho), connection.tag());
         query.post();
         const int eventId = query.asInteger(Col(db::col::EventId));

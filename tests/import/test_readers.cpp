@@ -48,12 +48,12 @@ TEST(ToIntDef, ConvertsWholeDecimalNumbersOnly) {
 TEST(CutText, NeverSplitsASurrogatePair) {
     const QString smile = QStringLiteral("😀");
     ASSERT_EQ(smile.size(), 2);
-    EXPECT_EQ(import::CutText(QStringLiteral("абвгд"), 3), QStringLiteral("абв"));
-    EXPECT_EQ(import::CutText(QStringLiteral("аб"), 3), QStringLiteral("аб"));
-    EXPECT_EQ(import::CutText(QStringLiteral("аб") + smile, 3), QStringLiteral("аб"));
-    EXPECT_EQ(import::CutText(QStringLiteral("аб") + smile, 4), QStringLiteral("аб") + smile);
-    EXPECT_EQ(import::CutText(QStringLiteral("а") + smile + "б", 3), QStringLiteral("а") + smile);
-    EXPECT_EQ(import::CutText(smile, 1), QString());
+    EXPECT_EQ(CutText(QStringLiteral("абвгд"), 3), QStringLiteral("абв"));
+    EXPECT_EQ(CutText(QStringLiteral("аб"), 3), QStringLiteral("аб"));
+    EXPECT_EQ(CutText(QStringLiteral("аб") + smile, 3), QStringLiteral("аб"));
+    EXPECT_EQ(CutText(QStringLiteral("аб") + smile, 4), QStringLiteral("аб") + smile);
+    EXPECT_EQ(CutText(QStringLiteral("а") + smile + "б", 3), QStringLiteral("а") + smile);
+    EXPECT_EQ(CutText(smile, 1), QString());
 }
 
 TEST(IsDateOrYear, AcceptsYearsAndValidDottedDates) {
