@@ -270,6 +270,19 @@ struct LookupOrAddSpec {
     const char* selectAll;  // "SELECT * FROM <table>"
     const char* keyColumn;
 };
+// The reference books extended through lookup-or-add.
+namespace book {
+inline constexpr LookupOrAddSpec Institutions = {sql::SelectKuzByName, sql::MaxKuz, sql::SelectKuz,
+                                                 col::UzId};
+inline constexpr LookupOrAddSpec DocumentKinds = {sql::SelectKObrDocByName, sql::MaxKObrDoc,
+                                                  sql::SelectKObrDoc, col::KObrDocId};
+inline constexpr LookupOrAddSpec Occupations = {sql::SelectKOkpdtrByCode, sql::MaxKOkpdtr,
+                                                sql::SelectKOkpdtr, col::KOkpdtrId};
+inline constexpr LookupOrAddSpec Posts = {sql::SelectKPostByName, sql::MaxKPost, sql::SelectKPost,
+                                          col::PostId};
+inline constexpr LookupOrAddSpec Departments = {sql::SelectKDepartByName, sql::MaxKDepart,
+                                                sql::SelectKDepart, col::DepId};
+}  // namespace book
 struct LookupResult {
     int key = 0;
     bool added = false;

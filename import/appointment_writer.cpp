@@ -18,13 +18,6 @@ QString Name(const char* text) {
     return QString::fromUtf8(text);
 }
 
-constexpr db::LookupOrAddSpec kOccupations = {db::sql::SelectKOkpdtrByCode, db::sql::MaxKOkpdtr,
-                                              db::sql::SelectKOkpdtr, db::col::KOkpdtrId};
-constexpr db::LookupOrAddSpec kPosts = {db::sql::SelectKPostByName, db::sql::MaxKPost,
-                                        db::sql::SelectKPost, db::col::PostId};
-constexpr db::LookupOrAddSpec kDepartments = {db::sql::SelectKDepartByName, db::sql::MaxKDepart,
-                                              db::sql::SelectKDepart, db::col::DepId};
-
 // Posts added by the import are of the ordinary category.
 constexpr int kAddedPostCategory = 200;
 
@@ -38,7 +31,7 @@ std::optional<int> FindOccupation(RowContext& ctx, const QString& postName) {
     QString name = CellText(ctx, col::OkpdtrName);
     if (name.isEmpty()) name = postName;
     db::Query query(ctx.connection, db::Query::Params::Off);
-    return db::LookupOrAdd(query, kOccupations, code,
+    return db::LookupOrAdd(query, db::book::Occupations, code,
                            [&](db::Query& row, int) {
                                row.set(Name(db::col::KOkpdtrCode), code);
                                row.set(Name(db::col::KOkpdtrName), name);
@@ -68,8 +61,8 @@ std::optional<int> FindPost(RowContext& ctx) {
 
     db::Query query(ctx.connection, db::Query::Params::Off);
     // Looked up as it will be stored, so a long name is found again.
-    const db::LookupResult found =
-        db::LookupOrAdd(query, kPosts, CutToColumn(post, col::Post), [&](db::Query& row, int key) {
+    const db::LookupResult found = db::LookupOrAdd(
+        query, db::book::Posts, CutToColumn(post, col::Post), [&](db::Query& row, int key) {
             row.set(Name(db::col::KPostNum), key);
             const QVariant name = ReadText(ctx, col::Post);
             row.set(Name(db::col::PostName), name);
@@ -87,7 +80,7 @@ int FindDepartment(RowContext& ctx) {
     const QString shortName = CellText(ctx, col::DepartmentShort);
     db::Query query(ctx.connection, db::Query::Params::Off);
     const db::LookupResult found = db::LookupOrAdd(
-        query, kDepartments, CutToColumn(shortName, col::DepartmentShort),
+        query, db::book::Departments, CutToColumn(shortName, col::DepartmentShort),
         [&](db::Query& row, int key) {
             row.set(Name(db::col::KDepartNum), key);
             row.set(Name(db::col::DepName), ReadText(ctx, col::DepartmentShort));

@@ -17,11 +17,6 @@ QString Name(const char* text) {
     return QString::fromUtf8(text);
 }
 
-constexpr db::LookupOrAddSpec kInstitutions = {db::sql::SelectKuzByName, db::sql::MaxKuz,
-                                               db::sql::SelectKuz, db::col::UzId};
-constexpr db::LookupOrAddSpec kDocumentKinds = {db::sql::SelectKObrDocByName, db::sql::MaxKObrDoc,
-                                                db::sql::SelectKObrDoc, db::col::KObrDocId};
-
 // A reference book found by name through the named parameter and extended by
 // an insert statement (KKval, KNapr).
 struct NamedBook {
@@ -49,7 +44,7 @@ std::optional<int> FindInstitution(RowContext& ctx, ColumnNo c) {
         db::Query query(ctx.connection, db::Query::Params::Off);
         // Looked up as it will be stored, so a long name is found again.
         const db::LookupResult found = db::LookupOrAdd(
-            query, kInstitutions, CutToColumn(text, c),
+            query, db::book::Institutions, CutToColumn(text, c),
             [&](db::Query& row, int) { row.set(Name(db::col::UzName), ReadText(ctx, c)); });
         if (found.added) ctx.countOnCommit(&CardCounters::FEducation);
         return found.key;
@@ -67,7 +62,7 @@ int FindDocumentKind(RowContext& ctx, ColumnNo c) {
     const QString text = CellText(ctx, c);
     if (text.isEmpty()) return kDefaultDocumentKind;
     db::Query query(ctx.connection, db::Query::Params::Off);
-    return db::LookupOrAdd(query, kDocumentKinds, text,
+    return db::LookupOrAdd(query, db::book::DocumentKinds, text,
                            [&](db::Query& row, int) { row.set(Name(db::col::KObrDocName), text); })
         .key;
 }
