@@ -169,14 +169,14 @@ QDate RandomDate(std::mt19937& rng, int fromYear, int toYear) {
 
 }  // namespace
 
-void WriteBenchWorkbook(const QString& path, const WorkbookSpec& spec) {
-    std::mt19937 rng(spec.seed);
+void WriteBenchWorkbook(const QString& path, const WorkbookSpec& plan) {
+    std::mt19937 rng(plan.seed);
     const Books books = MakeBooks();
     Writer w(path);
     for (int c = 1; c <= sheet::kColumnCount; ++c) w.text(1, c, sheet::ColumnCaption(c));
 
     std::vector<std::pair<QString, QString>> passports;
-    for (int i = 0; i < spec.rows; ++i) {
+    for (int i = 0; i < plan.rows; ++i) {
         const int r = sheet::kFirstDataRow + i;
         const bool female = Between(rng, 0, 1) == 1;
         const QString surname = Pick(rng, kSurnames) + (female ? QStringLiteral("а") : QString());
@@ -186,8 +186,8 @@ void WriteBenchWorkbook(const QString& path, const WorkbookSpec& spec) {
         QString series = QStringLiteral("%1 %2")
                              .arg(Between(rng, 10, 99))
                              .arg(Between(rng, 0, 99), 2, 10, QChar(u'0'));
-        QString number = QString::number(spec.firstPassportNumber + i);
-        if (spec.duplicateEvery > 0 && i > 0 && i % spec.duplicateEvery == 0) {
+        QString number = QString::number(plan.firstPassportNumber + i);
+        if (plan.duplicateEvery > 0 && i > 0 && i % plan.duplicateEvery == 0) {
             const auto& earlier = passports[static_cast<size_t>(Between(rng, 0, i - 1))];
             series = earlier.first;
             number = earlier.second;

@@ -17,6 +17,6 @@ struct WorkbookSpec {
 // Writes a fully filled input workbook: all 60 columns of every row, with
 // realistic values drawn from a few hundred institutions, posts and
 // departments.
-void WriteBenchWorkbook(const QString& path, const WorkbookSpec& spec);
+void WriteBenchWorkbook(const QString& path, const WorkbookSpec& plan);
 
 }  // namespace bench

@@ -114,14 +114,14 @@ struct Bench {
         return QStringLiteral("Provider=SQLite;Data Source=") + database;
     }
 
-    QString writeWorkbook(const QString& name, const bench::WorkbookSpec& spec) const {
+    QString writeWorkbook(const QString& name, const bench::WorkbookSpec& plan) const {
         const QString path = dir.filePath(name);
         const auto start = std::chrono::steady_clock::now();
-        bench::WriteBenchWorkbook(path, spec);
+        bench::WriteBenchWorkbook(path, plan);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         Print(QStringLiteral("workbook: %1 rows, %2 MB, written in %3 s")
-                  .arg(spec.rows)
+                  .arg(plan.rows)
                   .arg(Fixed(QFileInfo(path).size() / 1048576.0, 1), Fixed(seconds, 1)));
         return path;
     }
@@ -244,10 +244,10 @@ int main(int argc, char** argv) {
         file.write("bench\n");
     }
 
-    bench::WorkbookSpec spec;
-    spec.rows = rows;
-    spec.firstPassportNumber = firstNumber;
-    const QString workbook = bench.writeWorkbook(QStringLiteral("bench-%1.xlsx").arg(rows), spec);
+    bench::WorkbookSpec plan;
+    plan.rows = rows;
+    plan.firstPassportNumber = firstNumber;
+    const QString workbook = bench.writeWorkbook(QStringLiteral("bench-%1.xlsx").arg(rows), plan);
     const QString database = bench.dir.filePath(QStringLiteral("bench-%1.sqlite").arg(rows));
 
     if (prepareOnly) {
@@ -284,8 +284,8 @@ int main(int argc, char** argv) {
     if (thenRows > 0 && ok) {
         bench::WorkbookSpec more;
         more.rows = thenRows;
-        more.seed = spec.seed + 1;
-        more.firstPassportNumber = spec.firstPassportNumber + rows;
+        more.seed = plan.seed + 1;
+        more.firstPassportNumber = plan.firstPassportNumber + rows;
         const QString second =
             bench.writeWorkbook(QStringLiteral("bench-more-%1.xlsx").arg(thenRows), more);
         const ChildResult r = bench.import(
