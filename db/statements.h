@@ -241,6 +241,11 @@ inline constexpr const char* SelectEventDetailNone =
     "SELECT * FROM EventDetail where EventDetail_Id = 0";
 }  // namespace sql
 
+// A name or statement text of this header as a QString.
+inline QString Name(const char* text) {
+    return QString::fromUtf8(text);
+}
+
 // Text as the statements splice it: between single quotes, every single
 // quote inside doubled. The only way a text value enters a statement text.
 QString QuotedText(const QString& text);

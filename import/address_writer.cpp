@@ -10,9 +10,7 @@ namespace {
 
 namespace col = sheet::column;
 
-QString Name(const char* column) {
-    return QString::fromUtf8(column);
-}
+using db::Name;
 
 struct AddressColumns {
     int type;

@@ -14,9 +14,7 @@ namespace {
 
 namespace col = sheet::column;
 
-QString Name(const char* text) {
-    return QString::fromUtf8(text);
-}
+using db::Name;
 
 // Posts added by the import are of the ordinary category.
 constexpr int kAddedPostCategory = 200;

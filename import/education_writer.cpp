@@ -13,9 +13,7 @@ namespace {
 
 namespace col = sheet::column;
 
-QString Name(const char* text) {
-    return QString::fromUtf8(text);
-}
+using db::Name;
 
 // A reference book found by name through the named parameter and extended by
 // an insert statement (KKval, KNapr).

@@ -13,9 +13,7 @@ namespace {
 
 namespace col = sheet::column;
 
-QString Name(const char* text) {
-    return QString::fromUtf8(text);
-}
+using db::Name;
 
 constexpr int kOrganisation = 1;
 constexpr int kEmployed = 1;

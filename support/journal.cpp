@@ -24,10 +24,6 @@ Notifier& CurrentNotifier() {
     return notifier;
 }
 
-QString Col(const char* name) {
-    return QString::fromUtf8(name);
-}
-
 }  // namespace
 
 void SetNotifier(Notifier notifier) {
@@ -42,19 +38,19 @@ void WriteEvent(db::Connection& connection, const QString& eventText, const QStr
         db::Query query(connection);
         query.open(QString::fromUtf8(db::sql::SelectEventNone));
         query.append();
-        query.set(Col(db::col::EventType), eventText);
-        query.set(Col(db::col::EventObject), CutText(object, kObjectMaxLength));
-        query.set(Col(db::col::EventWho), connection.tag());
+        query.set(db::Name(db::col::EventType), eventText);
+        query.set(db::Name(db::col::EventObject), CutText(object, kObjectMaxLength));
+        query.set(db::Name(db::col::EventWho), connection.tag());
         query.post();
-        const int eventId = query.asInteger(Col(db::col::EventId));
+        const int eventId = query.asInteger(db::Name(db::col::EventId));
         query.close();
 
         if (!details.isEmpty()) {
             query.open(QString::fromUtf8(db::sql::SelectEventDetailNone));
             for (const QString& detail : details) {
                 query.append();
-                query.set(Col(db::col::EventId), eventId);
-                query.set(Col(db::col::EventValue), detail);
+                query.set(db::Name(db::col::EventId), eventId);
+                query.set(db::Name(db::col::EventValue), detail);
                 query.post();
             }
             query.close();
