@@ -65,15 +65,15 @@ bool HasGeneratedKey(const QString& table) {
     return t && t->generated;
 }
 
-LookupResult LookupOrAdd(Query& query, const LookupOrAddSpec& spec, const QString& value,
+LookupResult LookupOrAdd(Query& query, const LookupOrAddSpec& book, const QString& value,
                          const std::function<void(Query& newRow, int newKey)>& fill) {
-    const QString keyColumn = QString::fromUtf8(spec.keyColumn);
-    query.open(QString::fromUtf8(spec.findStatement) + QuotedText(value));
+    const QString keyColumn = QString::fromUtf8(book.keyColumn);
+    query.open(QString::fromUtf8(book.findStatement) + QuotedText(value));
     if (!query.isEmpty()) return {query.asInteger(keyColumn), false};
     query.close();
 
-    const int key = NextKey(query, spec.maxStatement);
-    query.open(QString::fromUtf8(spec.selectAll));
+    const int key = NextKey(query, book.maxStatement);
+    query.open(QString::fromUtf8(book.selectAll));
     query.append();
     query.set(keyColumn, key);
     if (fill) fill(query, key);

@@ -296,7 +296,7 @@ struct LookupResult {
 // before it is called). The query given is the statement object to run on;
 // it is left open on the found or stored row, so other columns of it (such as
 // KPOST.CProf_ID) can be read.
-LookupResult LookupOrAdd(Query& query, const LookupOrAddSpec& spec, const QString& value,
+LookupResult LookupOrAdd(Query& query, const LookupOrAddSpec& book, const QString& value,
                          const std::function<void(Query& newRow, int newKey)>& fill);
 
 }  // namespace db

@@ -47,11 +47,11 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
 
     auto* counters = new QGridLayout;
     int row = 0;
-    for (const CounterRow& spec : kRows) {
-        QLabel* caption = NewLabel(spec.caption, "", this);
+    for (const CounterRow& counter : kRows) {
+        QLabel* caption = NewLabel(counter.caption, "", this);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QLabel* value = NewLabel("0", spec.valueName, this);
-        this->*spec.value = value;
+        QLabel* value = NewLabel("0", counter.valueName, this);
+        this->*counter.value = value;
         counters->addWidget(caption, row, 0);
         counters->addWidget(value, row, 1);
         ++row;
