@@ -50,6 +50,11 @@ public:
     // ynaAsk. Returns true for overwrite; sets forAll when "Для всех" was
     // ticked.
     virtual bool askOverwrite(const QString& question, bool& forAll) = 0;
+
+    // The database is locked by another program and the run waits for it
+    // (true), or the wait is over (false). Called from inside the wait, so
+    // the host may pump events and show it; Stop still ends the wait.
+    virtual void databaseWaiting(bool waiting) { (void)waiting; }
 };
 
 }  // namespace import
