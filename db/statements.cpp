@@ -65,20 +65,4 @@ bool HasGeneratedKey(const QString& table) {
     return t && t->generated;
 }
 
-LookupResult LookupOrAdd(Query& query, const LookupOrAddSpec& book, const QString& value,
-                         const std::function<void(Query& newRow, int newKey)>& fill) {
-    const QString keyColumn = QString::fromUtf8(book.keyColumn);
-    query.open(QString::fromUtf8(book.findStatement) + QuotedText(value));
-    if (!query.isEmpty()) return {query.asInteger(keyColumn), false};
-    query.close();
-
-    const int key = NextKey(query, book.maxStatement);
-    query.open(QString::fromUtf8(book.selectAll));
-    query.append();
-    query.set(keyColumn, key);
-    if (fill) fill(query, key);
-    query.post();
-    return {key, true};
-}
-
 }  // namespace db

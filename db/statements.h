@@ -167,6 +167,9 @@ inline constexpr const char* SelectPersonById = "SELECT * FROM PERSON Where Pers
 // Both %s are filled with quoted text: the series pattern, then the number.
 inline constexpr const char* SelectPersonByPassport =
     "SELECT * FROM PERSON WHERE PSP_SER like %s AND PSP_NUM=%s";
+// The cards of one passport number; the series is compared by the program
+// (its pattern, letter case ignored). Followed by the quoted number.
+inline constexpr const char* SelectPersonByPassportNumber = "SELECT * FROM PERSON WHERE PSP_NUM=";
 inline constexpr const char* DeletePerson = "Delete from Person      where Pers_id=";
 // ADDR
 inline constexpr const char* MaxAddr = "SELECT MAX(ADDR_ID) FROM ADDR";
@@ -207,10 +210,13 @@ inline constexpr const char* SelectKObrDoc = "SELECT * FROM KObrDoc";
 inline constexpr const char* SelectKObrDocByName = "SELECT * FROM KObrDoc WHERE KObrDoc_NAME=";
 // KKval, KNapr: named parameters
 inline constexpr const char* MaxKKval = "select Max(Kval_Id) from KKval";
+// The whole book, read once per run for lookups that ignore letter case.
+inline constexpr const char* SelectKKval = "SELECT * FROM KKval";
 inline constexpr const char* SelectKKvalByName = "select * from KKval where Kval_Name = :name";
 inline constexpr const char* InsertKKval =
     "Insert Into KKval (Kval_Id, Kval_Name, Kval_Flag) Values (";
 inline constexpr const char* MaxKNapr = "select Max(Napr_Id) from KNapr";
+inline constexpr const char* SelectKNapr = "SELECT * FROM KNapr";
 inline constexpr const char* SelectKNaprByName = "select * from KNapr where Napr_Name = :name";
 inline constexpr const char* InsertKNapr =
     "Insert Into KNapr (Napr_Id, Napr_Name, Napr_Flag) Values (";
@@ -235,6 +241,10 @@ inline constexpr const char* SelectKDepartByName = "SELECT * FROM KDEPART WHERE 
 inline constexpr const char* SqliteJournalModeWal = "PRAGMA journal_mode=WAL";
 inline constexpr const char* SqliteJournalMode = "PRAGMA journal_mode";
 inline constexpr const char* SqliteSynchronousNormal = "PRAGMA synchronous=NORMAL";
+// PostgreSQL: the lock an import row holds to its end, so that a second run's
+// duplicate search waits for the first run's row and then sees its card. True
+// when taken; the run polls it.
+inline constexpr const char* PgTryImportRowLock = "SELECT pg_try_advisory_xact_lock(1397312841)";
 // Journal
 inline constexpr const char* SelectEventNone = "SELECT * FROM Event where Event_Id = 0";
 inline constexpr const char* SelectEventDetailNone =
@@ -267,36 +277,36 @@ QString KeyColumnOf(const QString& table);
 // Appointment).
 bool HasGeneratedKey(const QString& table);
 
-// Lookup-or-add over a reference book whose find statement takes the value as
-// quoted text (KUZ, KObrDoc, KOKPDTR, KPOST, KDEPART).
+// A reference book the import looks names up in and extends (see
+// db/reference_book.h): the whole book is read once, names compared there.
 struct LookupOrAddSpec {
-    const char* findStatement;  // followed by QuotedText(value)
-    const char* maxStatement;
     const char* selectAll;  // "SELECT * FROM <table>"
+    const char* maxStatement;
     const char* keyColumn;
+    const char* nameColumn;  // the column names are looked up in
+    const char* keptColumn;  // a column read along with the key, or nullptr
 };
-// The reference books extended through lookup-or-add.
+// The reference books the import extends.
 namespace book {
-inline constexpr LookupOrAddSpec Institutions = {sql::SelectKuzByName, sql::MaxKuz, sql::SelectKuz,
-                                                 col::UzId};
-inline constexpr LookupOrAddSpec DocumentKinds = {sql::SelectKObrDocByName, sql::MaxKObrDoc,
-                                                  sql::SelectKObrDoc, col::KObrDocId};
-inline constexpr LookupOrAddSpec Occupations = {sql::SelectKOkpdtrByCode, sql::MaxKOkpdtr,
-                                                sql::SelectKOkpdtr, col::KOkpdtrId};
-inline constexpr LookupOrAddSpec Posts = {sql::SelectKPostByName, sql::MaxKPost, sql::SelectKPost,
-                                          col::PostId};
-inline constexpr LookupOrAddSpec Departments = {sql::SelectKDepartByName, sql::MaxKDepart,
-                                                sql::SelectKDepart, col::DepId};
+inline constexpr LookupOrAddSpec Institutions = {sql::SelectKuz, sql::MaxKuz, col::UzId,
+                                                 col::UzName, nullptr};
+inline constexpr LookupOrAddSpec DocumentKinds = {sql::SelectKObrDoc, sql::MaxKObrDoc,
+                                                  col::KObrDocId, col::KObrDocName, nullptr};
+inline constexpr LookupOrAddSpec Qualifications = {sql::SelectKKval, sql::MaxKKval, col::KKvalId,
+                                                   col::KKvalName, nullptr};
+inline constexpr LookupOrAddSpec Specialities = {sql::SelectKNapr, sql::MaxKNapr, col::KNaprId,
+                                                 col::KNaprName, nullptr};
+inline constexpr LookupOrAddSpec Occupations = {sql::SelectKOkpdtr, sql::MaxKOkpdtr,
+                                                col::KOkpdtrId, col::KOkpdtrCode, nullptr};
+inline constexpr LookupOrAddSpec Posts = {sql::SelectKPost, sql::MaxKPost, col::PostId,
+                                          col::PostName, col::CProfId};
+inline constexpr LookupOrAddSpec Departments = {sql::SelectKDepart, sql::MaxKDepart, col::DepId,
+                                                col::DepName, nullptr};
 }  // namespace book
 struct LookupResult {
     int key = 0;
     bool added = false;
+    QVariant kept;  // the book's kept column of the entry
 };
-// fill() sets the columns of the new row other than the key (the key is set
-// before it is called). The query given is the statement object to run on;
-// it is left open on the found or stored row, so other columns of it (such as
-// KPOST.CProf_ID) can be read.
-LookupResult LookupOrAdd(Query& query, const LookupOrAddSpec& book, const QString& value,
-                         const std::function<void(Query& newRow, int newKey)>& fill);
 
 }  // namespace db

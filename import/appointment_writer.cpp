@@ -29,7 +29,8 @@ std::optional<int> FindOccupation(RowContext& ctx, const QString& postName) {
     QString name = CellText(ctx, col::OkpdtrName);
     if (name.isEmpty()) name = postName;
     db::Query query(ctx.connection, db::Query::Params::Off);
-    return db::LookupOrAdd(query, db::book::Occupations, code,
+    return ctx.Occupations
+        .lookupOrAdd(query, code,
                            [&](db::Query& row, int) {
                                row.set(Name(db::col::KOkpdtrCode), code);
                                row.set(Name(db::col::KOkpdtrName), name);
@@ -59,8 +60,8 @@ std::optional<int> FindPost(RowContext& ctx) {
 
     db::Query query(ctx.connection, db::Query::Params::Off);
     // Looked up as it will be stored, so a long name is found again.
-    const db::LookupResult found = db::LookupOrAdd(
-        query, db::book::Posts, CutToColumn(post, col::Post), [&](db::Query& row, int key) {
+    const db::LookupResult found = ctx.Posts.lookupOrAdd(
+        query, CutToColumn(post, col::Post), [&](db::Query& row, int key) {
             row.set(Name(db::col::KPostNum), key);
             const QVariant name = ReadText(ctx, col::Post);
             row.set(Name(db::col::PostName), name);
@@ -69,7 +70,7 @@ std::optional<int> FindPost(RowContext& ctx) {
             if (occupation) row.set(Name(db::col::KPostOkpdtr), *occupation);
         });
     if (found.added) ctx.countOnCommit(&CardCounters::FPost);
-    ctx.PostCategory = query.asInteger(Name(db::col::CProfId));
+    ctx.PostCategory = found.kept.toInt();
     return found.key;
 }
 
@@ -77,8 +78,8 @@ std::optional<int> FindPost(RowContext& ctx) {
 int FindDepartment(RowContext& ctx) {
     const QString shortName = CellText(ctx, col::DepartmentShort);
     db::Query query(ctx.connection, db::Query::Params::Off);
-    const db::LookupResult found = db::LookupOrAdd(
-        query, db::book::Departments, CutToColumn(shortName, col::DepartmentShort),
+    const db::LookupResult found = ctx.Departments.lookupOrAdd(
+        query, CutToColumn(shortName, col::DepartmentShort),
         [&](db::Query& row, int key) {
             row.set(Name(db::col::KDepartNum), key);
             row.set(Name(db::col::DepName), ReadText(ctx, col::DepartmentShort));

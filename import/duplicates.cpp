@@ -1,4 +1,5 @@
 #include "db/query.h"
+#include "db/reference_book.h"
 #include "db/statements.h"
 #include "import/cell_readers.h"
 #include "import/remarks.h"
@@ -8,18 +9,6 @@
 namespace import {
 
 namespace col = sheet::column;
-
-QString SeriesPattern(const QString& series) {
-    if (series.size() < 2) return series;
-    // Wildcards go between characters, never between the halves of a
-    // surrogate pair.
-    QString pattern;
-    for (qsizetype i = 0; i < series.size(); ++i) {
-        if (i > 0 && !series[i].isLowSurrogate()) pattern += u'%';
-        pattern += series[i];
-    }
-    return pattern;
-}
 
 bool AskOverwrite(RowContext& ctx, const QString& question) {
     switch (ctx.state.yesNoAll) {
@@ -36,45 +25,74 @@ bool AskOverwrite(RowContext& ctx, const QString& question) {
     return answer;
 }
 
-bool CheckDuplicate(RowContext& ctx) {
+namespace {
+
+// The series as units of one character each (a surrogate pair is one).
+QStringList SeriesUnits(const QString& series) {
+    QStringList units;
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        if (i > 0 && series[i].isLowSurrogate()) {
+            units.back() += series[i];
+        } else {
+            units.append(QString(series[i]));
+        }
+    }
+    return units;
+}
+
+}  // namespace
+
+bool SeriesMatches(const QString& series, const QString& stored) {
+    // Compared as the pattern "4%5%0%9" would be, every character of the
+    // series standing for itself and letter case ignored.
+    const QString text = db::FoldedCase(stored);
+    const QStringList units = SeriesUnits(db::FoldedCase(series));
+    if (units.size() < 2) return text == units.join(QString());
+    if (!text.startsWith(units.front())) return false;
+    qsizetype at = units.front().size();
+    for (qsizetype i = 1; i + 1 < units.size(); ++i) {
+        const qsizetype found = text.indexOf(units[i], at);
+        if (found < 0) return false;
+        at = found + units[i].size();
+    }
+    return text.size() - units.back().size() >= at && text.endsWith(units.back());
+}
+
+QString PassportSeries(RowContext& ctx) {
     QString series = CutToColumn(CellText(ctx, col::PassportSeries), col::PassportSeries);
     series.remove(u' ');
+    return series;
+}
+
+std::optional<int> FindDuplicate(RowContext& ctx) {
+    const QString series = PassportSeries(ctx);
     const QString number = CutToColumn(CellText(ctx, col::PassportNumber), col::PassportNumber);
-    ctx.KeepKey = -1;
-
-    // Both placeholders are filled in order with quoted text; the second is
-    // looked for after the first value, which may itself hold "%s".
-    QString sql = QString::fromUtf8(db::sql::SelectPersonByPassport);
-    const QString quotedSeries = db::QuotedText(SeriesPattern(series));
-    const qsizetype first = sql.indexOf(QStringLiteral("%s"));
-    sql.replace(first, 2, quotedSeries);
-    const qsizetype second = sql.indexOf(QStringLiteral("%s"), first + quotedSeries.size());
-    sql.replace(second, 2, db::QuotedText(number));
-
-    {
-        db::Query query(ctx.connection, db::Query::Params::Off);
-        query.open(sql);
-        ctx.IsDuplicate = !query.isEmpty();
-        if (!ctx.IsDuplicate) return true;
-        ctx.PersonKey = query.asInteger(QString::fromUtf8(db::col::PersId));
+    // By the indexed number; the series is compared here, so that no
+    // character of the sheet acts as a wildcard and letter case is ignored
+    // alike on every engine.
+    db::Query query(ctx.connection, db::Query::Params::Off);
+    query.open(db::Name(db::sql::SelectPersonByPassportNumber) + db::QuotedText(number));
+    const QString seriesColumn = db::Name(db::col::PspSer);
+    for (; !query.eof(); query.next()) {
+        const QVariant stored = query.value(seriesColumn);
+        // NULL matches no pattern.
+        if (stored.isValid() && SeriesMatches(series, stored.toString())) {
+            return query.asInteger(db::Name(db::col::PersId));
+        }
     }
-
-    const QString question = QString::fromUtf8(remark::OverwriteQuestion).arg(ctx.rowNumber());
-    if (!AskOverwrite(ctx, question)) {
-        ctx.countNow(&CardCounters::FIgnoreDuplicate);
-        AddRemark(ctx, remark::DuplicateSkipped);
-        return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
 void DeleteOverwrittenCard(RowContext& ctx) {
     db::Query& q = ctx.WorkQuery;
     q.close();
     const int key = ctx.PersonKey;
-    if (IsLoaded(ctx, col::PhoneWork)) q.exec(db::WithKey(db::sql::DeleteWorkPhones, key));
-    if (IsLoaded(ctx, col::PhoneHome)) q.exec(db::WithKey(db::sql::DeleteHomePhones, key));
-    if (ctx.host.keepData()) {
+    // A replaced card takes all its phones along; a card edited in place
+    // keeps those the row does not give.
+    const bool keep = ctx.host.keepData();
+    if (!keep || IsLoaded(ctx, col::PhoneWork)) q.exec(db::WithKey(db::sql::DeleteWorkPhones, key));
+    if (!keep || IsLoaded(ctx, col::PhoneHome)) q.exec(db::WithKey(db::sql::DeleteHomePhones, key));
+    if (keep) {
         ctx.KeepKey = key;
     } else {
         for (const char* statement :

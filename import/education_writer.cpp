@@ -15,18 +15,13 @@ namespace col = sheet::column;
 
 using db::Name;
 
-// A reference book found by name through the named parameter and extended by
-// an insert statement (KKval, KNapr).
+// A reference book extended by an insert statement with a named parameter
+// (KKval, KNapr).
 struct NamedBook {
-    const char* select;
-    const char* max;
     const char* insert;
-    const char* keyColumn;
 };
-constexpr NamedBook kQualifications = {db::sql::SelectKKvalByName, db::sql::MaxKKval,
-                                       db::sql::InsertKKval, db::col::KKvalId};
-constexpr NamedBook kSpecialities = {db::sql::SelectKNaprByName, db::sql::MaxKNapr,
-                                     db::sql::InsertKNapr, db::col::KNaprId};
+constexpr NamedBook kQualifications = {db::sql::InsertKKval};
+constexpr NamedBook kSpecialities = {db::sql::InsertKNapr};
 
 // The document-kind cell when it is empty: no lookup.
 constexpr int kDefaultDocumentKind = 1;
@@ -41,8 +36,8 @@ std::optional<int> FindInstitution(RowContext& ctx, ColumnNo c) {
     if (!text.isEmpty()) {
         db::Query query(ctx.connection, db::Query::Params::Off);
         // Looked up as it will be stored, so a long name is found again.
-        const db::LookupResult found = db::LookupOrAdd(
-            query, db::book::Institutions, CutToColumn(text, c),
+        const db::LookupResult found = ctx.Institutions.lookupOrAdd(
+            query, CutToColumn(text, c),
             [&](db::Query& row, int) { row.set(Name(db::col::UzName), ReadText(ctx, c)); });
         if (found.added) ctx.countOnCommit(&CardCounters::FEducation);
         return found.key;
@@ -60,36 +55,32 @@ int FindDocumentKind(RowContext& ctx, ColumnNo c) {
     const QString text = CellText(ctx, c);
     if (text.isEmpty()) return kDefaultDocumentKind;
     db::Query query(ctx.connection, db::Query::Params::Off);
-    return db::LookupOrAdd(query, db::book::DocumentKinds, text,
-                           [&](db::Query& row, int) { row.set(Name(db::col::KObrDocName), text); })
+    return ctx.DocumentKinds
+        .lookupOrAdd(query, text,
+                     [&](db::Query& row, int) { row.set(Name(db::col::KObrDocName), text); })
         .key;
 }
 
-int FindNamed(RowContext& ctx, const NamedBook& book, const QString& name) {
+int FindNamed(RowContext& ctx, db::ReferenceBook& book, const NamedBook& insert,
+              const QString& name) {
     db::Query& q = ctx.LookupQuery;
     q.close();
-    q.setSql(Name(book.select));
-    q.setParam(Name(db::sql::ParamName), name);
-    q.open();
-    if (!q.isEmpty()) {
-        const int key = q.asInteger(Name(book.keyColumn));
-        q.close();
-        return key;
-    }
-    q.close();
-    const int key = db::NextKey(q, book.max);
-    q.setSql(db::WithKey(book.insert, key) + Name(db::sql::InsertNameTail));
+    if (const std::optional<db::BookEntry> entry = book.find(q, name)) return entry->key;
+    const int key = book.nextKey(q);
+    if (const std::optional<db::BookEntry> entry = book.find(q, name)) return entry->key;
+    q.setSql(db::WithKey(insert.insert, key) + Name(db::sql::InsertNameTail));
     q.setParam(Name(db::sql::ParamNameInsert), name);
     q.exec();
     q.close();
+    book.added(name, {key, {}});
     return key;
 }
 
 int FindQualification(RowContext& ctx, const QString& q) {
-    return FindNamed(ctx, kQualifications, q);
+    return FindNamed(ctx, ctx.Qualifications, kQualifications, q);
 }
 int FindSpeciality(RowContext& ctx, const QString& s) {
-    return FindNamed(ctx, kSpecialities, s);
+    return FindNamed(ctx, ctx.Specialities, kSpecialities, s);
 }
 
 // Appends one EDUC record from the columns of institution column c.

@@ -20,7 +20,26 @@ void RowContext::startRow() {
     pending_ = CardCounters{};
 }
 
+namespace {
+
+template <typename F>
+void ForEachBook(RowContext& ctx, F f) {
+    for (db::ReferenceBook* book :
+         {&ctx.Institutions, &ctx.DocumentKinds, &ctx.Qualifications, &ctx.Specialities,
+          &ctx.Occupations, &ctx.Posts, &ctx.Departments}) {
+        f(*book);
+    }
+}
+
+}  // namespace
+
+void RowContext::dropPending() {
+    pending_ = CardCounters{};
+    ForEachBook(*this, [](db::ReferenceBook& book) { book.rollback(); });
+}
+
 void RowContext::applyPending() {
+    ForEachBook(*this, [](db::ReferenceBook& book) { book.commit(); });
     CardCounters& c = state.counters;
     const bool changed = pending_.FLine || pending_.FEmpty || pending_.FAdd || pending_.FOverride ||
                          pending_.FIgnoreDuplicate || pending_.FEducation || pending_.FPost ||

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "db/query.h"
+#include "db/reference_book.h"
 #include "import/import_host.h"
 #include "import/run.h"
 #include "sheet/columns.h"
@@ -43,6 +44,16 @@ public:
     // The qualification and speciality statements (named parameter).
     db::Query LookupQuery;
 
+    // The reference books, read once per run; a row's additions enter them
+    // when the row commits.
+    db::ReferenceBook Institutions{db::book::Institutions};
+    db::ReferenceBook DocumentKinds{db::book::DocumentKinds};
+    db::ReferenceBook Qualifications{db::book::Qualifications};
+    db::ReferenceBook Specialities{db::book::Specialities};
+    db::ReferenceBook Occupations{db::book::Occupations};
+    db::ReferenceBook Posts{db::book::Posts};
+    db::ReferenceBook Departments{db::book::Departments};
+
     // The spreadsheet row being read: row 1 is the header.
     int rowNumber() const { return state.counters.FLine + sheet::kFirstDataRow; }
 
@@ -52,8 +63,10 @@ public:
     // Counters that change with a written row are held back until the row
     // commits, so the counters never show a row that was rolled back.
     void countOnCommit(int32_t CardCounters::*counter) { ++(pending_.*counter); }
+    // The row committed: its counters show and its book entries stay.
     void applyPending();
-    void dropPending() { pending_ = CardCounters{}; }
+    // The row was undone: its counters and book entries go.
+    void dropPending();
 
     // Counters that change without a write (skipped rows, handled rows) are
     // counted and shown at once.

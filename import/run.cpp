@@ -1,16 +1,20 @@
 #include "import/run.h"
 
+#include <QThread>
 #include <algorithm>
 #include <optional>
 
+#include "db/busy_wait.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/statements.h"
 #include "import/cell_readers.h"
+#include "import/database_wait.h"
 #include "import/remarks.h"
 #include "import/row_context.h"
 #include "import/writers.h"
 #include "sheet/workbook.h"
+#include "support/error.h"
 
 namespace import {
 
@@ -45,18 +49,38 @@ bool CheckMandatory(RowContext& ctx) {
     return true;
 }
 
-// One accepted row is all or nothing: a transaction of its own (on SQLite it
-// takes the write lock at its start, so no other writer can take the same
-// maximum-plus-one key in between), or in a dry run a savepoint inside the
-// run's outer transaction. Rolled back unless committed.
+// The row as the database saw it ended: a wait for a lock given up.
+struct WaitGivenUp {};
+
+// PostgreSQL: the import's row lock, polled so that a long wait is told and
+// Stop ends it.
+void TakeRowLock(db::Connection& connection, DatabaseWait& wait) {
+    db::Query query(connection, db::Query::Params::Off);
+    for (;;) {
+        query.open(db::Name(db::sql::PgTryImportRowLock));
+        const bool taken = query.fieldInteger(0) != 0;
+        query.close();
+        if (taken) return;
+        if (!wait.keepWaiting()) throw WaitGivenUp{};
+        QThread::msleep(20);
+    }
+}
+
+// One accepted row is all or nothing: a transaction of its own, or in a dry
+// run a savepoint inside the run's outer transaction. The duplicate search
+// runs inside it, under the write lock: on SQLite the transaction takes it at
+// its start (BEGIN IMMEDIATE), on PostgreSQL the import's row lock, so two
+// runs at once never both miss one passport. Rolled back unless committed.
 class RowScope {
 public:
-    RowScope(db::Connection& connection, bool dryRun) {
+    RowScope(db::Connection& connection, bool dryRun, DatabaseWait& wait) {
         if (dryRun) {
             savepoint_.emplace(connection, QStringLiteral("import_row"));
         } else {
             transaction_.emplace(connection);
         }
+        if (connection.engine() == db::Engine::PostgreSQL) TakeRowLock(connection, wait);
+        wait.over();
     }
     void commit() {
         if (savepoint_) savepoint_->release();
@@ -98,6 +122,64 @@ void WriteRow(RowContext& ctx) {
     if (ctx.IsDuplicate) ctx.countOnCommit(&CardCounters::FOverride);
 }
 
+// An accepted row: the duplicate search and the writes in one step under the
+// write lock. Outside a dry run the overwrite question is never asked while
+// the lock is held: the row's transaction is given up for it and taken again,
+// and the answer holds while the search still finds the same card.
+void WriteAcceptedRow(RowContext& ctx, const RunOptions& options, DatabaseWait& wait) {
+    std::optional<std::pair<int, bool>> answered;  // the card asked about, overwrite
+    for (;;) {
+        std::optional<RowScope> row;
+        row.emplace(ctx.connection, options.dryRun, wait);
+        ctx.KeepKey = -1;
+        const std::optional<int> duplicate = FindDuplicate(ctx);
+        ctx.IsDuplicate = duplicate.has_value();
+        if (duplicate) {
+            ctx.PersonKey = *duplicate;
+            bool overwrite = false;
+            if (ctx.state.yesNoAll != YesNoAll::ynaAsk) {
+                overwrite = ctx.state.yesNoAll == YesNoAll::ynaYes;
+            } else if (answered && answered->first == *duplicate) {
+                overwrite = answered->second;
+            } else {
+                // A dry run holds the lock for all its rows anyway.
+                if (!options.dryRun) row.reset();
+                overwrite = AskOverwrite(
+                    ctx, QString::fromUtf8(remark::OverwriteQuestion).arg(ctx.rowNumber()));
+                if (!options.dryRun) {
+                    answered = {{*duplicate, overwrite}};
+                    continue;
+                }
+            }
+            if (!overwrite) {
+                row.reset();
+                ctx.countNow(&CardCounters::FIgnoreDuplicate);
+                AddRemark(ctx, remark::DuplicateSkipped);
+                return;
+            }
+        }
+        WriteRow(ctx);
+        row->commit();
+        return;
+    }
+}
+
+QString LockedMessage(int row, const DatabaseWait& wait) {
+    return QStringLiteral(
+               "Строка %1 не записана: база данных занята другой программой дольше %2 с "
+               "(время ожидания выполнения команды). Импорт прерван.")
+        .arg(row)
+        .arg(wait.timeoutSec());
+}
+
+QString RowFailedMessage(int row, const QString& detail) {
+    return QStringLiteral(
+               "Строка %1 не записана: ошибка базы данных. Импорт прерван, строки до неё "
+               "записаны.\nПодробности: %2")
+        .arg(row)
+        .arg(detail);
+}
+
 }  // namespace
 
 void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
@@ -105,22 +187,47 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
     host.processEvents();
     std::unique_ptr<sheet::Workbook> workbook = sheet::OpenWorkbook(host.fileName());
     const int rowsPresent = std::max(0, workbook->lastRow() - (sheet::kFirstDataRow - 1));
-    DryRunScope dryRun(connection, options.dryRun);
+    DatabaseWait wait(host, connection.options().commandTimeoutSec);
+    db::BusyWait busy(connection, [&wait] { return wait.keepWaiting(); });
     RowContext ctx(connection, host, state, *workbook);
+
+    std::optional<DryRunScope> dryRun;
+    try {
+        dryRun.emplace(connection, options.dryRun);
+        wait.over();
+    } catch (const DbError&) {
+        if (wait.stopped()) return;
+        if (wait.timedOut()) throw DbError(LockedMessage(ctx.rowNumber(), wait));
+        throw;
+    }
     host.progress(state.counters.FLine, rowsPresent);
 
     while (!host.stopRequested()) {
         ctx.startRow();
         if (EndOfData(ctx, col::PassportSeries)) break;
         if (EndOfData(ctx, col::PassportNumber)) break;
-        if (CheckMandatory(ctx) && CheckDuplicate(ctx)) {
-            // Opened after the overwrite question, never while it waits.
-            RowScope row(connection, options.dryRun);
-            try {
-                WriteRow(ctx);
-                row.commit();
-            } catch (...) {
+        if (CheckMandatory(ctx)) {
+            // A row undone keeps none of its remarks: they told of values
+            // written.
+            const qsizetype remarksBefore = state.remarks.size();
+            auto undo = [&] {
                 ctx.dropPending();
+                state.remarks.resize(std::min(state.remarks.size(), remarksBefore));
+            };
+            try {
+                WriteAcceptedRow(ctx, options, wait);
+            } catch (const WaitGivenUp&) {
+                undo();
+                if (wait.stopped()) break;
+                throw DbError(LockedMessage(ctx.rowNumber(), wait));
+            } catch (const DbError& e) {
+                undo();
+                // A lock given up fails the statement that waited.
+                if (wait.stopped()) break;
+                if (wait.timedOut()) throw DbError(LockedMessage(ctx.rowNumber(), wait));
+                throw DbError(RowFailedMessage(ctx.rowNumber(), e.message()));
+            } catch (...) {
+                undo();
                 throw;
             }
             ctx.applyPending();

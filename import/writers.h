@@ -3,20 +3,22 @@
 // The steps of one accepted row, in the order the run calls them.
 
 #include <QString>
+#include <optional>
 
 namespace import {
 
 class RowContext;
 
-// Looks for the row's passport in PERSON and, for a duplicate, asks whether
-// to overwrite. Sets KeepKey to -1, IsDuplicate, and PersonKey for a
-// duplicate. False when the row is to be skipped (counted and remarked).
-// Writes nothing, so it runs before the row's transaction opens.
-bool CheckDuplicate(RowContext& ctx);
+// The card that already holds the row's passport: PSP_NUM equal, PSP_SER
+// matching the series pattern with letter case ignored. Runs inside the
+// row's transaction, so no other run can add the same passport in between.
+std::optional<int> FindDuplicate(RowContext& ctx);
+// The series pattern match: each character of the series in order, the
+// first and last at the ends, anything between; a single character (or none)
+// compares whole. Letter case is ignored in every alphabet.
+bool SeriesMatches(const QString& series, const QString& stored);
 // The answer to the overwrite question, through the remembered answer.
 bool AskOverwrite(RowContext& ctx, const QString& question);
-// The series pattern of the duplicate search: 4509 -> 4%5%0%9.
-QString SeriesPattern(const QString& series);
 // The deletes of an overwrite and its remark; with keep-data sets KeepKey.
 // Runs inside the row's transaction.
 void DeleteOverwrittenCard(RowContext& ctx);

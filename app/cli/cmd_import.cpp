@@ -20,6 +20,7 @@
 #include "app/login_check.h"
 #include "app/settings.h"
 #include "db/connection.h"
+#include "import/database_wait.h"
 #include "import/run.h"
 #include "sheet/columns.h"
 #include "sheet/workbook.h"
@@ -161,9 +162,11 @@ std::atomic<bool> g_stopRequested{false};
 
 // The first Ctrl+C stops the run after the row in hand; a second one ends
 // the program at once (the open row's transaction is then never committed).
-extern "C" void OnInterrupt(int) {
+// SIGTERM (logout, shutdown) is taken the same way, so the report and the
+// journal's exit event are still written.
+extern "C" void OnInterrupt(int signal) {
     g_stopRequested = true;
-    std::signal(SIGINT, SIG_DFL);
+    std::signal(signal, SIG_DFL);
 }
 
 // The import run's window, made of the command's options.
@@ -188,6 +191,12 @@ public:
         progressShown_ = true;
     }
     void processEvents() override {}
+    void databaseWaiting(bool waiting) override {
+        if (!waiting) return;
+        endProgressLine();
+        progressShown_ = false;
+        PrintErr(QString::fromUtf8(import::kDatabaseWaiting));
+    }
     // The remembered answer is set from --duplicates, so this is a fallback.
     bool askOverwrite(const QString&, bool& forAll) override {
         forAll = true;
@@ -282,6 +291,9 @@ int Import(const QStringList& args) {
     CliHost host(options);
     g_stopRequested = false;
     auto previousHandler = std::signal(SIGINT, OnInterrupt);
+#ifdef Q_OS_UNIX
+    auto previousTerminate = std::signal(SIGTERM, OnInterrupt);
+#endif
     std::optional<QString> runError;
     try {
         import::RunImport(connection, host, state, import::RunOptions{options.dryRun});
@@ -291,6 +303,9 @@ int Import(const QStringList& args) {
         runError = QString::fromLocal8Bit(e.what());
     }
     std::signal(SIGINT, previousHandler);
+#ifdef Q_OS_UNIX
+    std::signal(SIGTERM, previousTerminate);
+#endif
     host.endProgressLine();
 
     if (!options.dryRun) {

@@ -5,6 +5,7 @@
 
 #include "common/test_db.h"
 #include "db/query.h"
+#include "db/reference_book.h"
 #include "db/statements.h"
 #include "support/error.h"
 
@@ -80,37 +81,68 @@ TEST_P(StatementsTest, NextKeyIsTheMaximumPlusOne) {
     EXPECT_EQ(db::NextKey(q, db::sql::MaxKKval), 6);
 }
 
-TEST_P(StatementsTest, LookupOrAddAddsOnceThenFinds) {
-    const db::LookupOrAddSpec kpost{db::sql::SelectKPostByName, db::sql::MaxKPost,
-                                    db::sql::SelectKPost, db::col::PostId};
+TEST_P(StatementsTest, ReferenceBookIgnoresLetterCaseAndKeepsTheStoredText) {
     database.exec("INSERT INTO KPOST (POST_ID, POST_NAME, CProf_ID) VALUES (10, 'Учитель', 500)");
+    database.exec("INSERT INTO KPOST (POST_ID, POST_NAME, CProf_ID) VALUES (12, 'ООО Ромашка', 300)");
+    database.exec("INSERT INTO KPOST (POST_ID, POST_NAME, CProf_ID) VALUES (14, 'Straße ÉTÉ', 100)");
+    db::ReferenceBook book(db::book::Posts);
     db::Query q(conn());
     int fills = 0;
     auto fill = [&](db::Query& row, int key) {
         ++fills;
         row.set(db::col::KPostNum, key);
-        row.set(db::col::PostName, row.asText(db::col::PostId) + " д'Артаньян");
+        row.set(db::col::PostName, "ооо ЛЮТИК");
         row.set(db::col::CProfId, 200);
     };
+    struct Case {
+        const char* name;
+        int key;
+        int category;
+    };
+    const Case found[] = {{"Учитель", 10, 500},     {"УЧИТЕЛЬ", 10, 500}, {"ооо ромашка", 12, 300},
+                          {"ООО РОМАШКА", 12, 300}, {"straße été", 14, 100}};
+    for (const Case& c : found) {
+        const db::LookupResult r = book.lookupOrAdd(q, c.name, fill);
+        EXPECT_EQ(r.key, c.key) << c.name;
+        EXPECT_FALSE(r.added) << c.name;
+        EXPECT_EQ(r.kept.toInt(), c.category) << c.name;
+    }
+    EXPECT_EQ(fills, 0);
 
-    db::LookupResult found = db::LookupOrAdd(q, kpost, "Учитель", fill);
-    EXPECT_EQ(found.key, 10);
-    EXPECT_FALSE(found.added);
-    EXPECT_EQ(q.asInteger(db::col::CProfId), 500) << "left on the found row";
-
-    db::LookupResult added = db::LookupOrAdd(q, kpost, "11 д'Артаньян", fill);
-    EXPECT_EQ(added.key, 11);
+    const db::LookupResult added = book.lookupOrAdd(q, "ооо ЛЮТИК", fill);
+    EXPECT_EQ(added.key, 15);
     EXPECT_TRUE(added.added);
-    EXPECT_EQ(q.asInteger(db::col::CProfId), 200) << "left on the stored row";
+    EXPECT_EQ(added.kept.toInt(), 200);
+    EXPECT_EQ(book.lookupOrAdd(q, "ООО Лютик", fill).key, 15) << "found again in the same row";
+    book.commit();
+    EXPECT_EQ(book.lookupOrAdd(q, "ооо лютик", fill).key, 15);
     EXPECT_EQ(fills, 1);
+    EXPECT_EQ(database.scalar("SELECT POST_NAME FROM KPOST WHERE POST_ID = 15").toString(),
+              "ооо ЛЮТИК")
+        << "stored as given";
+}
 
-    db::LookupResult again = db::LookupOrAdd(q, kpost, "11 д'Артаньян", fill);
-    EXPECT_EQ(again.key, 11);
-    EXPECT_FALSE(again.added);
-    EXPECT_EQ(fills, 1);
-    const QList<QVariantMap> rows = database.rows("SELECT * FROM KPOST WHERE POST_ID = 11");
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0]["KPOST_NUM"].toInt(), 11);
+TEST_P(StatementsTest, ReferenceBookForgetsUndoneAdditionsAndSeesOthers) {
+    db::ReferenceBook book(db::book::Departments);
+    db::Query q(conn());
+    auto fill = [](db::Query& row, int key) {
+        row.set(db::col::KDepartNum, key);
+        row.set(db::col::DepName, "Склад");
+    };
+    {
+        db::Transaction t(conn());
+        EXPECT_TRUE(book.lookupOrAdd(q, "Склад", fill).added);
+        book.rollback();
+    }
+    EXPECT_TRUE(book.lookupOrAdd(q, "склад", fill).added) << "the undone entry is gone";
+    book.commit();
+
+    // Another program adds an entry after the book was read.
+    database.exec("INSERT INTO KDEPART (DEP_ID, DEP_NAME) VALUES (7, 'Цех №1')");
+    const db::LookupResult other = book.lookupOrAdd(q, "ЦЕХ №1", fill);
+    EXPECT_EQ(other.key, 7);
+    EXPECT_FALSE(other.added);
+    EXPECT_EQ(database.scalar("SELECT COUNT(*) FROM KDEPART").toInt(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StatementsTest, testing::ValuesIn(test::AllEngines()),

@@ -162,7 +162,7 @@ void StoreFullCard(TestDatabase& db) {
 TEST_P(DuplicateTest, OverwriteWithoutKeepDataReplacesTheWholeCard) {
     StoreFullCard(db());
     host_.answers = {{true, false}};
-    host_.skipColumn(18);  // the old home phone stays
+    host_.skipColumn(18);  // not loaded, yet the replaced card's home phone goes too
     ASSERT_EQ(run({With(Card(1), {{15, "Новый адрес"}, {19, "новый раб"}, {21, "Институт"}})}),
               QString());
     EXPECT_EQ(values("SELECT PERS_ID FROM PERSON ORDER BY PERS_ID"), (QStringList{"2", "3"}));
@@ -173,8 +173,10 @@ TEST_P(DuplicateTest, OverwriteWithoutKeepDataReplacesTheWholeCard) {
                   table == QString("EDUC") ? 2 : 1)
             << table;
     }
-    EXPECT_EQ(values("SELECT PH_NUMBER FROM PHONES WHERE PERS_ID = 1"), QStringList{"дом"});
+    EXPECT_EQ(values("SELECT PH_NUMBER FROM PHONES WHERE PERS_ID = 1"), QStringList{});
     EXPECT_EQ(values("SELECT PH_NUMBER FROM PHONES WHERE PERS_ID = 3"), QStringList{"новый раб"});
+    EXPECT_EQ(values("SELECT PH_NUMBER FROM PHONES WHERE PERS_ID = 2 ORDER BY PH_ID"),
+              (QStringList{"раб", "дом"}));
     EXPECT_EQ(values("SELECT ADDR_STR FROM ADDR WHERE PERS_ID = 3 ORDER BY ADDR_ID"),
               (QStringList{"Новый адрес", "NULL"}));
     EXPECT_EQ(count("EDUC WHERE PERS_ID = 3"), 1);

@@ -72,12 +72,28 @@ TEST(IsDateOrYear, AcceptsYearsAndValidDottedDates) {
     }
 }
 
-TEST(SeriesPattern, PutsWildcardsBetweenCharacters) {
-    EXPECT_EQ(import::SeriesPattern(QStringLiteral("4509")), QStringLiteral("4%5%0%9"));
-    EXPECT_EQ(import::SeriesPattern(QStringLiteral("45")), QStringLiteral("4%5"));
-    EXPECT_EQ(import::SeriesPattern(QStringLiteral("7")), QStringLiteral("7"));
-    EXPECT_EQ(import::SeriesPattern(QString()), QString());
-    EXPECT_EQ(import::SeriesPattern(QStringLiteral("I😀")), QStringLiteral("I%😀"));
+TEST(SeriesMatches, EachCharacterInOrderCaseIgnoredNoWildcards) {
+    struct Case {
+        const char* series;
+        const char* stored;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"4509", "4509", true},   {"4509", "45 09", true},   {"4509", "41509", true},
+        {"4509", "4590", false},  {"4509", "45091", false},  {"4509", "14509", false},
+        {"77", "7", false},       {"77", "77", true},        {"7", "7", true},
+        {"7", "77", false},       {"", "", true},            {"", "4509", false},
+        {"ав", "АВ", true},       {"АВ", "ав", true},        {"Ёж", "ёЖ", true},
+        {"ab", "AB", true},       {"%", "4509", false},      {"_", "7", false},
+        {"4_09", "4509", false},  {"4_09", "4_09", true},    {"%%", "4509", false},
+        {"\\", "\\", true},   {"4\\9", "4\\9", true}, {"I😀", "i 😀", true},
+        {"😀😀", "😀", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(import::SeriesMatches(QString::fromUtf8(c.series), QString::fromUtf8(c.stored)),
+                  c.matches)
+            << c.series << " against " << c.stored;
+    }
 }
 
 // One case is one spreadsheet row: Card(n) with the cells changed, the

@@ -147,14 +147,15 @@ TEST_P(RunTest, CellErrorInMidRowLeavesTheDatabaseAsBeforeThatRow) {
     EXPECT_FALSE(runFile(db(), path, host_, state_).isEmpty());
 
     EXPECT_EQ(db().dump(), reference->dump());
-    // Only the committed row counts; the failed row's remarks stay.
+    // Only the committed row counts; the failed row's remarks went with it
+    // (they told of a value stored).
     EXPECT_EQ(state_.counters.FLine, 1);
     EXPECT_EQ(state_.counters.FAdd, 1);
     EXPECT_EQ(state_.counters.FEducation, 1);
     EXPECT_EQ(state_.counters.FPost, 1);
     EXPECT_EQ(state_.counters.FDepartment, 1);
     EXPECT_EQ(host_.shownCounters.last().FEducation, 1);
-    EXPECT_EQ(state_.remarks, QStringList{RemarkLine(3, remark::Truncated, 15)});
+    EXPECT_EQ(state_.remarks, QStringList{});
 }
 
 TEST_P(RunTest, DatabaseErrorInAnOverwriteKeepsTheOldCard) {
@@ -171,7 +172,11 @@ TEST_P(RunTest, DatabaseErrorInAnOverwriteKeepsTheOldCard) {
     const SheetRow again =
         With(With(Card(1), Job("Инженер", "ОГМ")), {{15, QStringLiteral("Новый адрес")}});
     const QString error = run({Card(5), again, Card(6)}, host);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Строка 3 не записана: ошибка базы данных.")))
+        << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("строка отклонена"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("current transaction is aborted")))
+        << error.toStdString();
 
     // The rows before stay; the failed overwrite left the old card whole.
     EXPECT_EQ(values("SELECT FAM FROM PERSON ORDER BY PERS_ID"),
@@ -183,7 +188,8 @@ TEST_P(RunTest, DatabaseErrorInAnOverwriteKeepsTheOldCard) {
     EXPECT_EQ(state_.counters.FLine, 1);
     EXPECT_EQ(state_.counters.FAdd, 1);
     EXPECT_EQ(state_.counters.FOverride, 0);
-    EXPECT_EQ(state_.remarks, QStringList{RemarkLine(3, remark::DuplicateOverwritten)});
+    // The card was left untouched: no remark says it was overwritten.
+    EXPECT_EQ(state_.remarks, QStringList{});
     EXPECT_NE(db().dump(), before);
 }
 
