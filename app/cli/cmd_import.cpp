@@ -19,6 +19,7 @@
 #include "app/cli/commands.h"
 #include "app/login_check.h"
 #include "app/settings.h"
+#include "db/busy_wait.h"
 #include "db/connection.h"
 #include "import/database_wait.h"
 #include "import/run.h"
@@ -212,6 +213,20 @@ private:
     bool progressShown_ = false;
 };
 
+// A journal event; a database locked by another program is told as the run
+// tells it, instead of a silent wait.
+void WriteJournalEvent(db::Connection& connection, import::ImportHost& host, const QString& event,
+                       const QString& object, const QStringList& details) {
+    import::DatabaseWait wait(host, connection.options().commandTimeoutSec);
+    std::optional<db::BusyWait> busy;
+    try {
+        busy.emplace(connection, [&wait] { return wait.keepWaiting(); });
+    } catch (const AppError&) {
+        // The journal reports an unusable connection itself.
+    }
+    journal::WriteEvent(connection, event, object, details);
+}
+
 bool WriteReportFile(const QString& path, const QString& report, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -281,11 +296,6 @@ int Import(const QStringList& args) {
         return kExitNothingRan;
     }
 
-    if (!options.dryRun) {
-        journal::WriteEvent(connection, QString::fromUtf8(journal::kLogin),
-                            QString::fromUtf8(journal::kLoginObject), {});
-    }
-
     import::RunState state;
     state.yesNoAll = options.duplicates;
     CliHost host(options);
@@ -294,6 +304,11 @@ int Import(const QStringList& args) {
 #ifdef Q_OS_UNIX
     auto previousTerminate = std::signal(SIGTERM, OnInterrupt);
 #endif
+
+    if (!options.dryRun) {
+        WriteJournalEvent(connection, host, QString::fromUtf8(journal::kLogin),
+                          QString::fromUtf8(journal::kLoginObject), {});
+    }
     std::optional<QString> runError;
     try {
         import::RunImport(connection, host, state, import::RunOptions{options.dryRun});
@@ -309,8 +324,8 @@ int Import(const QStringList& args) {
     host.endProgressLine();
 
     if (!options.dryRun) {
-        journal::WriteEvent(connection, QString::fromUtf8(journal::kLogout), QString(),
-                            {QString::fromUtf8(journal::kLogoutDetail)});
+        WriteJournalEvent(connection, host, QString::fromUtf8(journal::kLogout), QString(),
+                          {QString::fromUtf8(journal::kLogoutDetail)});
     }
 
     const QString report = import::BuildReport(state.counters, state.remarks);

@@ -1,0 +1,221 @@
+// sheetintake-cli import beside other programs: two runs at once, a database
+// locked by another program, and the end of a session (SIGTERM). Real
+// processes on real databases.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
+
+#include "cli_runner.h"
+#include "common/test_db.h"
+#include "common/xlsx_builder.h"
+#include "import/database_wait.h"
+
+namespace test {
+namespace {
+
+SheetRow Person(int n) {
+    return {{1, QStringLiteral("Фамилия%1").arg(n)},
+            {2, QStringLiteral("Имя")},
+            {3, QStringLiteral("Отчество")},
+            {4, QStringLiteral("М")},
+            {7, QStringLiteral("ГР")},
+            {10, QStringLiteral("45 %1").arg(n % 100, 2, 10, QChar(u'0'))},
+            {11, QString::number(100000 + n)},
+            {21, QStringLiteral("Институт %1").arg(n % 7)},
+            {36, n % 2 ? QStringLiteral("Инженер") : QStringLiteral("ИНЖЕНЕР")},
+            {40, QStringLiteral("Отдел %1").arg(n % 5)},
+            {50, 1},
+            {54, 1}};
+}
+
+// The lock an import row takes on PostgreSQL (see db/statements.h).
+const char* const kPgRowLock = "SELECT pg_advisory_xact_lock(1397312841)";
+
+class ImportTogetherTest : public testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        db_ = std::make_unique<TestDatabase>(GetParam());
+        db_->exec("INSERT INTO KOVK (OVK_ID) VALUES (1)");
+        // An unrelated card that shares a number with none of the sheet's.
+        db_->exec(
+            "INSERT INTO PERSON (PERS_ID, FAM, PSP_SER, PSP_NUM) VALUES (1, 'Другой', '%', '1')");
+        configHome_ = dir_.filePath("config");
+        setCommandTimeout(300);
+    }
+
+    void setCommandTimeout(int seconds) {
+        QDir().mkpath(configHome_ + "/Tessan/Velmor");
+        QFile f(configHome_ + "/Tessan/Velmor/Settings.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[CONNECTION]\nCOMMAND_TIMEOUT=%1\n").arg(seconds).toUtf8());
+    }
+
+    QString sheet(int rows) {
+        QList<SheetRow> list;
+        for (int n = 1; n <= rows; ++n) list.append(Person(n));
+        const QString path = dir_.filePath(QStringLiteral("input%1.xlsx").arg(rows));
+        WriteImportSheet(path, list);
+        return path;
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& options, const QString& file) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome_);
+        p->setProcessEnvironment(env);
+        QStringList args = {"import", "--connection", db_->connectionString(), "--login", "ADMIN"};
+        args += options;
+        args.append(file);
+        p->start(QStringLiteral(SI_CLI_PATH), args);
+        EXPECT_TRUE(p->waitForStarted(30000));
+        p->closeWriteChannel();
+        return p;
+    }
+
+    static CliResult finish(QProcess& p) {
+        EXPECT_TRUE(p.waitForFinished(300000));
+        CliResult r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    // Reads standard error until the text shows (or the process ends).
+    static QString waitForError(QProcess& p, const QString& text) {
+        QByteArray err;
+        QElapsedTimer t;
+        t.start();
+        while (!QString::fromUtf8(err).contains(text) && t.elapsed() < 60000 &&
+               p.state() == QProcess::Running) {
+            p.waitForReadyRead(100);
+            err += p.readAllStandardError();
+        }
+        return QString::fromUtf8(err);
+    }
+
+    void holdLock() {
+        if (GetParam() == Engine::SQLite) {
+            db_->exec("BEGIN IMMEDIATE");
+        } else {
+            db_->exec("BEGIN");
+            db_->exec(kPgRowLock);
+        }
+    }
+    void releaseLock() { db_->exec("COMMIT"); }
+
+    int cards() { return db_->scalar("SELECT COUNT(*) FROM PERSON").toInt(); }
+    int passportsWithTwoCards() {
+        return db_
+            ->scalar("SELECT COUNT(*) FROM (SELECT PSP_NUM FROM PERSON GROUP BY PSP_SER, PSP_NUM "
+                     "HAVING COUNT(*) > 1) d")
+            .toInt();
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TestDatabase> db_;
+    QString configHome_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportTogetherTest, testing::ValuesIn(AllEngines()),
+                         EngineParamName);
+
+TEST_P(ImportTogetherTest, TwoRunsAtOnceMakeOneCardPerPassport) {
+    constexpr int kRows = 300;
+    const QString file = sheet(kRows);
+    for (const char* answer : {"skip", "overwrite"}) {
+        SCOPED_TRACE(answer);
+        db_->exec("DELETE FROM PERSON WHERE PERS_ID > 1");
+        auto first = start({"--duplicates", answer}, file);
+        auto second = start({"--duplicates", answer}, file);
+        const CliResult a = finish(*first);
+        const CliResult b = finish(*second);
+        EXPECT_EQ(a.exitCode, 0) << a.errText().toStdString();
+        EXPECT_EQ(b.exitCode, 0) << b.errText().toStdString();
+        EXPECT_EQ(cards(), kRows + 1);
+        EXPECT_EQ(passportsWithTwoCards(), 0);
+        EXPECT_EQ(db_->scalar("SELECT FAM FROM PERSON WHERE PERS_ID = 1").toString(), "Другой");
+        // One entry per name in the reference books, whatever the case.
+        EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM KPOST").toInt(), 1);
+        EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM KUZ").toInt(), 7);
+        EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM KDEPART").toInt(), 5);
+    }
+}
+
+struct LockCase {
+    const char* name;
+    int timeoutSec;
+    bool release;  // the other program lets go after the notice
+    bool terminate;  // SIGTERM after the notice
+    int exitCode;
+    const char* said;  // on standard error at the end
+    int cards;
+};
+
+TEST_P(ImportTogetherTest, ALockedDatabaseIsToldAndWaitedFor) {
+    const LockCase cases[] = {
+        {"released", 300, true, false, 0, "", 3},
+        {"command timeout", 2, false, false, 1,
+         "Строка 2 не записана: база данных занята другой программой дольше 2 с", 1},
+#ifdef Q_OS_UNIX
+        {"SIGTERM while waiting", 300, false, true, 1, "Импорт остановлен до конца данных.", 1},
+#endif
+    };
+    const QString file = sheet(2);
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_->exec("DELETE FROM PERSON WHERE PERS_ID > 1");
+        setCommandTimeout(c.timeoutSec);
+        holdLock();
+        // A dry run writes no journal, so the run itself meets the lock.
+        auto p = start(c.release ? QStringList{} : QStringList{"--dry-run"}, file);
+        QString err = waitForError(*p, QString::fromUtf8(import::kDatabaseWaiting));
+        EXPECT_TRUE(err.contains(QString::fromUtf8(import::kDatabaseWaiting))) << err.toStdString();
+        if (c.release) releaseLock();
+#ifdef Q_OS_UNIX
+        if (c.terminate) ::kill(pid_t(p->processId()), SIGTERM);
+#endif
+        const CliResult r = finish(*p);
+        if (!c.release) releaseLock();
+        err += r.errText();
+        EXPECT_EQ(r.exitCode, c.exitCode) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.said))) << err.toStdString();
+        EXPECT_FALSE(r.out.isEmpty()) << "the report is printed";
+        EXPECT_EQ(cards(), c.cards);
+    }
+}
+
+#ifdef Q_OS_UNIX
+TEST_P(ImportTogetherTest, SigtermStopsAfterTheRowAndWritesTheReportAndTheJournal) {
+    constexpr int kRows = 3000;
+    auto p = start({}, sheet(kRows));
+    QElapsedTimer t;
+    t.start();
+    while (cards() < 3 && t.elapsed() < 60000 && p->state() == QProcess::Running) {
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(p->state(), QProcess::Running) << "the run ended before it could be stopped";
+    ::kill(pid_t(p->processId()), SIGTERM);
+    const CliResult r = finish(*p);
+    EXPECT_EQ(r.exitCode, 1) << r.errText().toStdString();
+    EXPECT_TRUE(r.errText().contains("Импорт остановлен до конца данных.")) << r.errText().toStdString();
+    const int written = cards() - 1;
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, kRows);
+    EXPECT_TRUE(r.outText().contains(QString::number(written))) << r.outText().toStdString();
+    EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM Event WHERE Type = 'Выход из системы.'").toInt(), 1);
+}
+#endif
+
+}  // namespace
+}  // namespace test
