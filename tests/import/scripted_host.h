@@ -34,12 +34,17 @@ public:
     QList<Answer> answers;
     // Runs while a question waits for its answer.
     std::function<void()> whileAsking;
+    // Runs when the run starts waiting for a locked database.
+    std::function<void()> whileWaiting;
+    // Stop as if the operator pressed it.
+    bool stopNow = false;
 
     QStringList questions;
     QStringList remarkLines;
     QList<int> remarkCounts;
     QList<import::CardCounters> shownCounters;
     QList<std::pair<int, int>> progressCalls;
+    QList<bool> waitingCalls;
     int pumps = 0;
 
     void skipColumn(sheet::ColumnNo column) {
@@ -59,7 +64,11 @@ public:
     bool isItemChecked(int item) const override { return !uncheckedItems.contains(item); }
     bool keepData() const override { return keep; }
     bool stopRequested() const override {
-        return stopAfterRows >= 0 && handledRows_ >= stopAfterRows;
+        return stopNow || (stopAfterRows >= 0 && handledRows_ >= stopAfterRows);
+    }
+    void databaseWaiting(bool waiting) override {
+        waitingCalls.append(waiting);
+        if (waiting && whileWaiting) whileWaiting();
     }
     void countersChanged(const import::CardCounters& counters) override {
         shownCounters.append(counters);
