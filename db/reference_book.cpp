@@ -61,12 +61,14 @@ int ReferenceBook::nextKey(Query& query) {
     return key;
 }
 
-LookupResult ReferenceBook::lookupOrAdd(Query& query, const QString& name,
-                                        const std::function<void(Query& newRow, int newKey)>& fill) {
-    if (const std::optional<BookEntry> entry = find(query, name)) return {entry->key, false, entry->kept};
+LookupResult ReferenceBook::lookupOrAdd(
+    Query& query, const QString& name, const std::function<void(Query& newRow, int newKey)>& fill) {
+    if (const std::optional<BookEntry> entry = find(query, name))
+        return {entry->key, false, entry->kept};
     const int key = nextKey(query);
     // The book read again may hold the name now.
-    if (const std::optional<BookEntry> entry = find(query, name)) return {entry->key, false, entry->kept};
+    if (const std::optional<BookEntry> entry = find(query, name))
+        return {entry->key, false, entry->kept};
     const QString keyColumn = Name(spec_.keyColumn);
     query.open(Name(spec_.selectAll));
     query.append();

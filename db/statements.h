@@ -296,8 +296,8 @@ inline constexpr LookupOrAddSpec Qualifications = {sql::SelectKKval, sql::MaxKKv
                                                    col::KKvalName, nullptr};
 inline constexpr LookupOrAddSpec Specialities = {sql::SelectKNapr, sql::MaxKNapr, col::KNaprId,
                                                  col::KNaprName, nullptr};
-inline constexpr LookupOrAddSpec Occupations = {sql::SelectKOkpdtr, sql::MaxKOkpdtr,
-                                                col::KOkpdtrId, col::KOkpdtrCode, nullptr};
+inline constexpr LookupOrAddSpec Occupations = {sql::SelectKOkpdtr, sql::MaxKOkpdtr, col::KOkpdtrId,
+                                                col::KOkpdtrCode, nullptr};
 inline constexpr LookupOrAddSpec Posts = {sql::SelectKPost, sql::MaxKPost, col::PostId,
                                           col::PostName, col::CProfId};
 inline constexpr LookupOrAddSpec Departments = {sql::SelectKDepart, sql::MaxKDepart, col::DepId,

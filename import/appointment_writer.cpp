@@ -31,10 +31,10 @@ std::optional<int> FindOccupation(RowContext& ctx, const QString& postName) {
     db::Query query(ctx.connection, db::Query::Params::Off);
     return ctx.Occupations
         .lookupOrAdd(query, code,
-                           [&](db::Query& row, int) {
-                               row.set(Name(db::col::KOkpdtrCode), code);
-                               row.set(Name(db::col::KOkpdtrName), name);
-                           })
+                     [&](db::Query& row, int) {
+                         row.set(Name(db::col::KOkpdtrCode), code);
+                         row.set(Name(db::col::KOkpdtrName), name);
+                     })
         .key;
 }
 
@@ -60,8 +60,8 @@ std::optional<int> FindPost(RowContext& ctx) {
 
     db::Query query(ctx.connection, db::Query::Params::Off);
     // Looked up as it will be stored, so a long name is found again.
-    const db::LookupResult found = ctx.Posts.lookupOrAdd(
-        query, CutToColumn(post, col::Post), [&](db::Query& row, int key) {
+    const db::LookupResult found =
+        ctx.Posts.lookupOrAdd(query, CutToColumn(post, col::Post), [&](db::Query& row, int key) {
             row.set(Name(db::col::KPostNum), key);
             const QVariant name = ReadText(ctx, col::Post);
             row.set(Name(db::col::PostName), name);
@@ -79,8 +79,7 @@ int FindDepartment(RowContext& ctx) {
     const QString shortName = CellText(ctx, col::DepartmentShort);
     db::Query query(ctx.connection, db::Query::Params::Off);
     const db::LookupResult found = ctx.Departments.lookupOrAdd(
-        query, CutToColumn(shortName, col::DepartmentShort),
-        [&](db::Query& row, int key) {
+        query, CutToColumn(shortName, col::DepartmentShort), [&](db::Query& row, int key) {
             row.set(Name(db::col::KDepartNum), key);
             row.set(Name(db::col::DepName), ReadText(ctx, col::DepartmentShort));
             if (IsLoaded(ctx, col::DepartmentFull)) {

@@ -117,8 +117,9 @@ protected:
     int cards() { return db_->scalar("SELECT COUNT(*) FROM PERSON").toInt(); }
     int passportsWithTwoCards() {
         return db_
-            ->scalar("SELECT COUNT(*) FROM (SELECT PSP_NUM FROM PERSON GROUP BY PSP_SER, PSP_NUM "
-                     "HAVING COUNT(*) > 1) d")
+            ->scalar(
+                "SELECT COUNT(*) FROM (SELECT PSP_NUM FROM PERSON GROUP BY PSP_SER, PSP_NUM "
+                "HAVING COUNT(*) > 1) d")
             .toInt();
     }
 
@@ -155,7 +156,7 @@ TEST_P(ImportTogetherTest, TwoRunsAtOnceMakeOneCardPerPassport) {
 struct LockCase {
     const char* name;
     int timeoutSec;
-    bool release;  // the other program lets go after the notice
+    bool release;    // the other program lets go after the notice
     bool terminate;  // SIGTERM after the notice
     int exitCode;
     const char* said;  // on standard error at the end
@@ -208,12 +209,14 @@ TEST_P(ImportTogetherTest, SigtermStopsAfterTheRowAndWritesTheReportAndTheJourna
     ::kill(pid_t(p->processId()), SIGTERM);
     const CliResult r = finish(*p);
     EXPECT_EQ(r.exitCode, 1) << r.errText().toStdString();
-    EXPECT_TRUE(r.errText().contains("Импорт остановлен до конца данных.")) << r.errText().toStdString();
+    EXPECT_TRUE(r.errText().contains("Импорт остановлен до конца данных."))
+        << r.errText().toStdString();
     const int written = cards() - 1;
     EXPECT_GT(written, 0);
     EXPECT_LT(written, kRows);
     EXPECT_TRUE(r.outText().contains(QString::number(written))) << r.outText().toStdString();
-    EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM Event WHERE Type = 'Выход из системы.'").toInt(), 1);
+    EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM Event WHERE Type = 'Выход из системы.'").toInt(),
+              1);
 }
 #endif
 

@@ -83,8 +83,10 @@ TEST_P(StatementsTest, NextKeyIsTheMaximumPlusOne) {
 
 TEST_P(StatementsTest, ReferenceBookIgnoresLetterCaseAndKeepsTheStoredText) {
     database.exec("INSERT INTO KPOST (POST_ID, POST_NAME, CProf_ID) VALUES (10, 'Учитель', 500)");
-    database.exec("INSERT INTO KPOST (POST_ID, POST_NAME, CProf_ID) VALUES (12, 'ООО Ромашка', 300)");
-    database.exec("INSERT INTO KPOST (POST_ID, POST_NAME, CProf_ID) VALUES (14, 'Straße ÉTÉ', 100)");
+    database.exec(
+        "INSERT INTO KPOST (POST_ID, POST_NAME, CProf_ID) VALUES (12, 'ООО Ромашка', 300)");
+    database.exec(
+        "INSERT INTO KPOST (POST_ID, POST_NAME, CProf_ID) VALUES (14, 'Straße ÉTÉ', 100)");
     db::ReferenceBook book(db::book::Posts);
     db::Query q(conn());
     int fills = 0;
@@ -99,8 +101,11 @@ TEST_P(StatementsTest, ReferenceBookIgnoresLetterCaseAndKeepsTheStoredText) {
         int key;
         int category;
     };
-    const Case found[] = {{"Учитель", 10, 500},     {"УЧИТЕЛЬ", 10, 500}, {"ооо ромашка", 12, 300},
-                          {"ООО РОМАШКА", 12, 300}, {"straße été", 14, 100}};
+    const Case found[] = {{"Учитель", 10, 500},
+                          {"УЧИТЕЛЬ", 10, 500},
+                          {"ооо ромашка", 12, 300},
+                          {"ООО РОМАШКА", 12, 300},
+                          {"straße été", 14, 100}};
     for (const Case& c : found) {
         const db::LookupResult r = book.lookupOrAdd(q, c.name, fill);
         EXPECT_EQ(r.key, c.key) << c.name;

@@ -29,7 +29,8 @@ TEST_P(DatabaseFailureTest, AnEngineErrorNamesTheRowAndKeepsTheEngineText) {
         engineText = "terminat";
     }
     const QString error = run({With(Card(1), {{15, QString(101, u'я')}})});
-    EXPECT_TRUE(error.startsWith("Строка 2 не записана: ошибка базы данных.")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("Строка 2 не записана: ошибка базы данных."))
+        << error.toStdString();
     EXPECT_TRUE(error.contains("Подробности: ")) << error.toStdString();
     EXPECT_TRUE(error.contains(engineText, Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_FALSE(error.contains("current transaction is aborted")) << error.toStdString();

@@ -24,13 +24,12 @@ SheetRow Studied(int n, const QString& institution, const QString& kind, const Q
 
 TEST_P(HostComparisonTest, EveryReferenceBookHasOneEntryPerNameWhateverTheCase) {
     db().exec("INSERT INTO KPOST (POST_ID, POST_NAME, CProf_ID) VALUES (5, 'Учитель', 500)");
-    ASSERT_EQ(run({Studied(1, "ООО Ромашка", "Диплом", "Инженер", "Механика", "Учитель", "ОГМ",
-                           "12345"),
-                   Studied(2, "ооо ромашка", "ДИПЛОМ", "инженер", "МЕХАНИКА", "учитель", "огм",
-                           "12345"),
-                   Studied(3, "Ооо Ромашка", "диплом", "ИНЖЕНЕР", "механика", "УЧИТЕЛЬ", "Огм",
-                           "12345")}),
-              QString());
+    ASSERT_EQ(
+        run({Studied(1, "ООО Ромашка", "Диплом", "Инженер", "Механика", "Учитель", "ОГМ", "12345"),
+             Studied(2, "ооо ромашка", "ДИПЛОМ", "инженер", "МЕХАНИКА", "учитель", "огм", "12345"),
+             Studied(3, "Ооо Ромашка", "диплом", "ИНЖЕНЕР", "механика", "УЧИТЕЛЬ", "Огм",
+                     "12345")}),
+        QString());
     EXPECT_EQ(state_.counters.FAdd, 3);
     EXPECT_EQ(state_.counters.FEducation, 1);
     EXPECT_EQ(state_.counters.FPost, 0);
@@ -64,8 +63,9 @@ TEST_P(HostComparisonTest, AnEntryOfAnUndoneRowIsAddedAgain) {
     import::RunState again;
     ScriptedHost host;
     host.answers = {};
-    ASSERT_EQ(runOn(db(), {With(Card(3), {{21, QStringLiteral("НОВЫЙ ИНСТИТУТ")}}),
-                           With(Card(4), {{21, QStringLiteral("новый институт")}})},
+    ASSERT_EQ(runOn(db(),
+                    {With(Card(3), {{21, QStringLiteral("НОВЫЙ ИНСТИТУТ")}}),
+                     With(Card(4), {{21, QStringLiteral("новый институт")}})},
                     host, again),
               QString());
     EXPECT_EQ(values("SELECT UZ_NAME FROM KUZ ORDER BY UZ_ID"),

@@ -79,14 +79,14 @@ TEST(SeriesMatches, EachCharacterInOrderCaseIgnoredNoWildcards) {
         bool matches;
     };
     const Case cases[] = {
-        {"4509", "4509", true},   {"4509", "45 09", true},   {"4509", "41509", true},
-        {"4509", "4590", false},  {"4509", "45091", false},  {"4509", "14509", false},
-        {"77", "7", false},       {"77", "77", true},        {"7", "7", true},
-        {"7", "77", false},       {"", "", true},            {"", "4509", false},
-        {"ав", "АВ", true},       {"АВ", "ав", true},        {"Ёж", "ёЖ", true},
-        {"ab", "AB", true},       {"%", "4509", false},      {"_", "7", false},
-        {"4_09", "4509", false},  {"4_09", "4_09", true},    {"%%", "4509", false},
-        {"\\", "\\", true},   {"4\\9", "4\\9", true}, {"I😀", "i 😀", true},
+        {"4509", "4509", true},  {"4509", "45 09", true},  {"4509", "41509", true},
+        {"4509", "4590", false}, {"4509", "45091", false}, {"4509", "14509", false},
+        {"77", "7", false},      {"77", "77", true},       {"7", "7", true},
+        {"7", "77", false},      {"", "", true},           {"", "4509", false},
+        {"ав", "АВ", true},      {"АВ", "ав", true},       {"Ёж", "ёЖ", true},
+        {"ab", "AB", true},      {"%", "4509", false},     {"_", "7", false},
+        {"4_09", "4509", false}, {"4_09", "4_09", true},   {"%%", "4509", false},
+        {"\\", "\\", true},      {"4\\9", "4\\9", true},   {"I😀", "i 😀", true},
         {"😀😀", "😀", false},
     };
     for (const Case& c : cases) {
