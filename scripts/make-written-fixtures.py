@@ -125,6 +125,21 @@ def zero_padded_xlwt(path):
     book.save(str(path))
 
 
+# Raw control characters in .xls text: a NUL and a bell in the birthplace,
+# a line break in the passport place.
+def control_characters_xlwt(path):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Лист1")
+    for c, h in enumerate(HEADER):
+        sheet.write(0, c, h)
+    for row, n in ((1, 1), (2, 2)):
+        for column, value in card(n):
+            sheet.write(row, column - 1, value)
+    sheet.write(1, 5, "г.\x00 Москва\x07")
+    sheet.write(1, 11, "ОВД\nрайона")
+    book.save(str(path))
+
+
 # Recalculate on loading every file type, so that the saved results are real.
 RECALC_PROFILE = """<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry"
@@ -157,6 +172,7 @@ def main():
     formulas_xlwt(OUT / "formulas-xlwt.xls")
     zero_padded_xlsxwriter(OUT / "zero-padded-xlsxwriter.xlsx")
     zero_padded_xlwt(OUT / "zero-padded-xlwt.xls")
+    control_characters_xlwt(OUT / "control-characters-xlwt.xls")
     xlsx = 'xlsx:Calc MS Excel 2007 XML'
     xls = "xls:MS Excel 97"
     libreoffice_resave(OUT / "formulas-xlsxwriter.xlsx", OUT / "formulas-libreoffice.xlsx", xlsx)

@@ -177,5 +177,16 @@ TEST_P(ReadCellsTest, ControlCharactersAreRemoved) {
         << values(QStringLiteral("SELECT ADDR_STR FROM ADDR")).join(u'|').toStdString();
 }
 
+// The same for raw control characters in .xls text.
+TEST_P(ReadCellsTest, ControlCharactersInXlsTextAreRemoved) {
+    EXPECT_EQ(runWritten("control-characters-xlwt.xls"), QString());
+    EXPECT_EQ(state_.counters.FAdd, 2);
+    const QVariantMap first = card(1);
+    EXPECT_EQ(Shown(first.value("BIRTHPLACE")), "г. Москва");
+    EXPECT_EQ(Shown(first.value("PSP_PLACE")), "ОВД\nрайона");
+    EXPECT_EQ(state_.remarks,
+              QStringList{RemarkLine(2, remark::CharactersRemoved, col::Birthplace)});
+}
+
 }  // namespace
 }  // namespace test
