@@ -6,6 +6,7 @@
 #include "db/statements.h"
 #include "import/remarks.h"
 #include "import/row_context.h"
+#include "sheet/column_cell.h"
 #include "support/text_cut.h"
 
 namespace import {
@@ -81,7 +82,14 @@ bool IsDateOrYear(const QString& text) {
 }
 
 QString CellText(RowContext& ctx, ColumnNo column) {
-    return ctx.workbook.cellText(ctx.rowNumber(), column);
+    sheet::ColumnCell cell = sheet::ReadColumnCell(ctx.workbook, ctx.rowNumber(), column);
+    if ((cell.uncalculated || cell.charactersRemoved) && column >= 1 &&
+        column <= sheet::kColumnCount && !ctx.CellRemarked.test(std::size_t(column))) {
+        ctx.CellRemarked.set(std::size_t(column));
+        AddRemark(ctx, cell.uncalculated ? remark::FormulaNotCalculated : remark::CharactersRemoved,
+                  column);
+    }
+    return std::move(cell.text);
 }
 
 void AddRemark(RowContext& ctx, const char* message, ColumnNo column) {

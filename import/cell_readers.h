@@ -48,7 +48,9 @@ QString CutToColumn(const QString& text, ColumnNo column);
 // calendar date.
 bool IsDateOrYear(const QString& text);
 
-// The text of a cell of the current row.
+// The text of a cell of the current row as the column reads it (see
+// sheet::ReadColumnCell); a formula without a result or removed characters
+// give one remark per cell and row.
 QString CellText(RowContext& ctx, ColumnNo column);
 // Appends "<row> <message>" with the column's caption for "%s" (column 0
 // names none) and tells the host.

@@ -20,6 +20,11 @@ inline constexpr const char* NotInSet =
     "Значение в \"%s\" не входит в множество допустимых значений и изменено на допустимое";
 inline constexpr const char* EmptyKeyOfGroup =
     "Пустое значение в \"%s\", однако соответствующие столбцы содержат непустые значения";
+inline constexpr const char* FormulaNotCalculated =
+    "Значение формулы в \"%s\" неизвестно, ячейка прочитана как пустая - откройте и "
+    "сохраните файл в программе электронных таблиц";
+inline constexpr const char* CharactersRemoved =
+    "Значение в \"%s\" содержит недопустимые управляющие символы, они удалены";
 
 // The overwrite question; %1 is the spreadsheet row.
 inline constexpr const char* OverwriteQuestion =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 #include "db/query.h"
@@ -37,6 +38,9 @@ public:
     bool IsDuplicate = false;
     // CProf_ID of the row's post.
     int PostCategory = 0;
+    // Columns of the current row already named in a remark about how their
+    // cell was read (the readers read a cell more than once).
+    std::bitset<sheet::kColumnCount + 1> CellRemarked;
     // Scratch key of the address, phone and education writers.
     int NextKey = 0;
     // Person card, dependent tables and the deletes of an overwrite.

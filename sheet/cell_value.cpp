@@ -177,6 +177,7 @@ QString CellErrorMessage(const CellValue& value, const QString& cell) {
 QString CellValueText(const CellValue& value) {
     switch (value.kind) {
         case CellValue::Kind::Empty:
+        case CellValue::Kind::Uncalculated:
             return QString();
         case CellValue::Kind::Text:
             return value.text;
@@ -188,6 +189,14 @@ QString CellValueText(const CellValue& value) {
             break;
     }
     throw CellValueError(CellErrorMessage(value));
+}
+
+QString CellShownText(const CellValue& value) {
+    if (value.kind == CellValue::Kind::Number && !value.isDate && value.padded.isPadded()) {
+        const QString shown = ZeroPaddedText(value.padded, value.number);
+        if (!shown.isEmpty()) return shown;
+    }
+    return CellValueText(value);
 }
 
 }  // namespace sheet

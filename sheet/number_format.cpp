@@ -1,5 +1,7 @@
 #include "sheet/number_format.h"
 
+#include <cmath>
+
 namespace sheet {
 
 namespace {
@@ -94,6 +96,54 @@ bool IsDateFormat(int id, const QString& code) {
         return IsDateFormatCode(code);
     }
     return IsBuiltInDateFormat(id);
+}
+
+ZeroPaddedFormat ParseZeroPaddedFormat(const QString& code) {
+    ZeroPaddedFormat format;
+    const qsizetype n = code.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = code.at(i);
+        if (c == u';') break;  // only the first section (positive numbers) counts
+        if (c == u'0') {
+            ++format.width;
+            format.pattern += QChar(0);
+        } else if (c == u'"') {
+            const qsizetype close = code.indexOf(u'"', i + 1);
+            if (close < 0) return {};
+            format.pattern += code.mid(i + 1, close - i - 1);
+            i = close;
+        } else if (c == u'\\' && i + 1 < n) {
+            format.pattern += code.at(++i);
+        } else if (c == u' ' || c == u'-' || c == u'№' || c == u'/') {
+            format.pattern += c;
+        } else {
+            return {};  // "#", a decimal point, a colour, a date token ...
+        }
+    }
+    if (format.width < 2) return {};
+    return format;
+}
+
+QString ZeroPaddedText(const ZeroPaddedFormat& format, double number) {
+    if (!format.isPadded() || !(number >= 0) || number >= 1e15 || number != std::trunc(number))
+        return QString();
+    QString digits = QString::number(qint64(number));
+    if (digits.size() < format.width) digits.prepend(QString(format.width - digits.size(), u'0'));
+    // Digits beyond the places go to the first place, as spreadsheets show them.
+    qsizetype next = 0;
+    qsizetype extra = digits.size() - format.width;
+    QString text;
+    text.reserve(format.pattern.size() + extra);
+    for (const QChar c : format.pattern) {
+        if (c != QChar(0)) {
+            text += c;
+            continue;
+        }
+        text += QStringView(digits).mid(next, extra + 1);
+        next += extra + 1;
+        extra = 0;
+    }
+    return text;
 }
 
 }  // namespace sheet

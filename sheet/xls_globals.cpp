@@ -118,6 +118,9 @@ Globals ReadGlobals(QByteArrayView stream) {
                     ReadSst(WithContinues(body, cursor), g.sst);
                 }
                 break;
+            case kRecalcId:
+                g.hasRecalcId = true;
+                break;
             case kEof:
                 ended = true;
                 break;
@@ -146,6 +149,7 @@ Globals ReadGlobals(QByteArrayView stream) {
         }
     }
     g.xfIsDate.reserve(xfFormats.size());
+    g.xfPadded.reserve(xfFormats.size());
     QHash<int, bool> dateById;
     for (quint16 id : xfFormats) {
         auto known = dateById.constFind(id);
@@ -153,6 +157,10 @@ Globals ReadGlobals(QByteArrayView stream) {
             known = dateById.insert(id, IsDateFormat(id, formats.value(id)));
         }
         g.xfIsDate.push_back(known.value() ? 1 : 0);
+        // Built-in ids pad nothing ("0" is one digit), so only format records do.
+        const auto code = formats.constFind(id);
+        g.xfPadded.push_back(code == formats.cend() ? ZeroPaddedFormat()
+                                                    : ParseZeroPaddedFormat(*code));
     }
     return g;
 }

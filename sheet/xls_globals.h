@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "sheet/number_format.h"
 #include "sheet/xls_records.h"
 
 namespace sheet::xls {
@@ -18,12 +19,16 @@ struct Globals {
 
     bool biff8 = true;
     bool date1904 = false;
-    std::unique_ptr<CodePage> codePage;  // for BIFF5 8-bit text
-    int activeTab = 0;                   // the first window's active tab
-    std::vector<Sheet> sheets;           // in tab order
-    std::vector<char> xfIsDate;          // per XF record: its format shows a date
-    std::vector<QString> sst;            // the shared strings
-    qsizetype end = 0;                   // stream offset after the globals' EOF
+    std::unique_ptr<CodePage> codePage;      // for BIFF5 8-bit text
+    int activeTab = 0;                       // the first window's active tab
+    std::vector<Sheet> sheets;               // in tab order
+    std::vector<char> xfIsDate;              // per XF record: its format shows a date
+    std::vector<ZeroPaddedFormat> xfPadded;  // per XF record: leading-zero padding
+    // The calculation engine's RECALCID record, which spreadsheet programs
+    // write; library writers (xlwt) leave it out and store no formula results.
+    bool hasRecalcId = false;
+    std::vector<QString> sst;  // the shared strings
+    qsizetype end = 0;         // stream offset after the globals' EOF
 };
 
 // Reads the globals substream at the start of the workbook stream. Throws

@@ -23,6 +23,7 @@ enum RecordId : quint16 {
     kRString = 0x00D6,
     kXf = 0x00E0,
     kSst = 0x00FC,
+    kRecalcId = 0x01C1,
     kLabelSst = 0x00FD,
     kBlank = 0x0201,
     kNumber = 0x0203,

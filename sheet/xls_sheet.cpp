@@ -138,6 +138,7 @@ void SheetReader::setNumber(CellValue& cell, double number, quint16 xf) const {
     cell.number = number;
     cell.isDate = xf < globals_.xfIsDate.size() && globals_.xfIsDate[xf];
     cell.date1904 = globals_.date1904;
+    if (xf < globals_.xfPadded.size()) cell.padded = globals_.xfPadded[xf];
 }
 
 void SheetReader::decodeRun(int row, qsizetype offset) {
@@ -259,7 +260,11 @@ void SheetReader::decodeRun(int row, qsizetype offset) {
                         cell.errorCode = quint8(value[2]);
                         break;
                     default:  // 3: an empty string
-                        cell.kind = CellValue::Kind::Text;
+                        // xlwt stores this placeholder for every formula and
+                        // no RECALCID: the result is unknown, not empty.
+                        cell.kind = globals_.biff8 && !globals_.hasRecalcId
+                                        ? CellValue::Kind::Uncalculated
+                                        : CellValue::Kind::Text;
                         break;
                 }
                 break;

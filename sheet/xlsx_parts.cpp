@@ -79,6 +79,8 @@ public:
             seenView_ = true;
             int tab = 0;
             if (ParseInt(attributes.value("activeTab"), tab)) info.activeTab = tab;
+        } else if (name.local == "calcPr") {
+            info.fullCalcOnLoad = IsTrue(attributes.value("fullCalcOnLoad"));
         } else if (name.local == "sheet" && depth_ == 3) {
             if (info.sheets.size() >= kMaxSheets) ThrowTooMany(part_);
             info.sheets.append({Utf8(attributes.value("name")),
@@ -120,13 +122,17 @@ public:
     }
 
     // A custom code may redefine a built-in id, so it is looked at first.
-    std::vector<bool> dateStyles() const {
-        std::vector<bool> result;
-        result.reserve(xfFormats_.size());
+    // Built-in ids pad nothing ("0" is one digit), so only custom codes do.
+    XlsxCellStyles cellStyles() const {
+        XlsxCellStyles result;
+        result.isDate.reserve(xfFormats_.size());
+        result.padded.reserve(xfFormats_.size());
         for (int id : xfFormats_) {
             const auto custom = customFormats_.constFind(id);
-            result.push_back(
-                IsDateFormat(id, custom != customFormats_.constEnd() ? *custom : QString()));
+            const QString code = custom != customFormats_.constEnd() ? *custom : QString();
+            result.isDate.push_back(IsDateFormat(id, code));
+            result.padded.push_back(code.isEmpty() ? ZeroPaddedFormat()
+                                                   : ParseZeroPaddedFormat(code));
         }
         return result;
     }
@@ -163,10 +169,10 @@ XlsxWorkbookInfo ReadWorkbookInfo(const XlsxPackage& package, const QString& wor
     return handler.info;
 }
 
-std::vector<bool> ReadDateStyles(const XlsxPackage& package, const QString& stylesPart) {
+XlsxCellStyles ReadCellStyles(const XlsxPackage& package, const QString& stylesPart) {
     StylesHandler handler(stylesPart);
     ParsePart(package, stylesPart, handler);
-    return handler.dateStyles();
+    return handler.cellStyles();
 }
 
 }  // namespace sheet

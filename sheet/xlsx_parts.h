@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+#include "sheet/number_format.h"
 #include "sheet/xlsx_package.h"
 
 namespace sheet {
@@ -30,14 +31,21 @@ struct XlsxSheetEntry {
 struct XlsxWorkbookInfo {
     bool date1904 = false;
     int activeTab = 0;  // of the first workbook view
+    // calcPr fullCalcOnLoad: the writer left every formula to be calculated
+    // on opening, so the results stored with formulas are placeholders.
+    bool fullCalcOnLoad = false;
     QList<XlsxSheetEntry> sheets;
 };
 
 // Throws SheetError when the part is not a spreadsheet workbook.
 XlsxWorkbookInfo ReadWorkbookInfo(const XlsxPackage& package, const QString& workbookPart);
 
-// For every cell format (cellXfs entry), whether its number format shows a
-// date or time.
-std::vector<bool> ReadDateStyles(const XlsxPackage& package, const QString& stylesPart);
+// Per cell format (cellXfs entry): whether its number format shows a date
+// or time, and the leading-zero padding it gives whole numbers.
+struct XlsxCellStyles {
+    std::vector<bool> isDate;
+    std::vector<ZeroPaddedFormat> padded;
+};
+XlsxCellStyles ReadCellStyles(const XlsxPackage& package, const QString& stylesPart);
 
 }  // namespace sheet

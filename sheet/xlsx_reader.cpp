@@ -54,6 +54,7 @@ public:
         const QString workbookPart = document->target;
         const XlsxWorkbookInfo info = ReadWorkbookInfo(package_, workbookPart);
         date1904_ = info.date1904;
+        fullCalcOnLoad_ = info.fullCalcOnLoad;
 
         const QList<XlsxRelationship> parts = ReadRelationships(package_, workbookPart);
         QHash<QString, const XlsxRelationship*> byId;
@@ -78,7 +79,7 @@ public:
         if (const XlsxRelationship* r = FindByType(parts, QStringLiteral("sharedStrings")))
             strings_ = ReadSharedStrings(package_, r->target);
         if (const XlsxRelationship* r = FindByType(parts, QStringLiteral("styles")))
-            dateStyles_ = ReadDateStyles(package_, r->target);
+            styles_ = ReadCellStyles(package_, r->target);
 
         // Reading up to the first row proves the worksheet part opens as XML.
         rowAt(1);
@@ -98,8 +99,9 @@ public:
                 value.kind = CellValue::Kind::Number;
                 value.number = raw->number;
                 value.isDate = raw->type == Type::Date ||
-                               (raw->style < dateStyles_.size() && dateStyles_[raw->style]);
+                               (raw->style < styles_.isDate.size() && styles_.isDate[raw->style]);
                 value.date1904 = date1904_;
+                if (raw->style < styles_.padded.size()) value.padded = styles_.padded[raw->style];
                 break;
             case Type::Shared:  // the index was checked as the row was read
                 value.kind = CellValue::Kind::Text;
@@ -118,13 +120,17 @@ public:
                 value.text = raw->text;
                 value.errorCode = ErrorCode(raw->text);
                 break;
+            case Type::Uncalculated:
+                value.kind = CellValue::Kind::Uncalculated;
+                break;
         }
         return value;
     }
 
     int lastRow() override {
         if (lastRow_ < 0) {
-            XlsxSheetStream stream(package_, sheetPart_, date1904_, strings_.size());
+            XlsxSheetStream stream(package_, sheetPart_, date1904_, fullCalcOnLoad_,
+                                   strings_.size());
             XlsxRow row;
             int last = 0;
             while (stream.next(row)) last = row.number;
@@ -157,8 +163,8 @@ private:
 
     void restart() {
         stream_.reset();
-        stream_ =
-            std::make_unique<XlsxSheetStream>(package_, sheetPart_, date1904_, strings_.size());
+        stream_ = std::make_unique<XlsxSheetStream>(package_, sheetPart_, date1904_,
+                                                    fullCalcOnLoad_, strings_.size());
         current_ = XlsxRow();
         passed_ = 0;
         atEnd_ = false;
@@ -168,7 +174,8 @@ private:
     QString sheetPart_;
     bool date1904_ = false;
     SharedStrings strings_;
-    std::vector<bool> dateStyles_;
+    bool fullCalcOnLoad_ = false;
+    XlsxCellStyles styles_;
 
     std::unique_ptr<XlsxSheetStream> stream_;
     XlsxRow current_;

@@ -89,11 +89,12 @@ bool IsoDateSerial(const QString& text, bool date1904, double& serial) {
 }
 
 XlsxSheetStream::XlsxSheetStream(const XlsxPackage& package, const QString& part, bool date1904,
-                                 qsizetype sharedStrings)
+                                 bool fullCalcOnLoad, qsizetype sharedStrings)
     : stream_(package.open(part)),
       parser_(*this, stream_->partName()),
       part_(stream_->partName()),
       date1904_(date1904),
+      fullCalcOnLoad_(fullCalcOnLoad),
       sharedStrings_(sharedStrings) {}
 
 XlsxSheetStream::~XlsxSheetStream() = default;
@@ -132,6 +133,8 @@ void XlsxSheetStream::startElement(const XmlName& name, const XmlAttributes& att
         } else if (local == "is") {
             inInline_ = true;
             hasInline_ = true;
+        } else if (local == "f") {
+            hasFormula_ = true;
         } else if (local == "rPh") {
             ++phonetic_;
         } else if (local == "t" && inInline_ && phonetic_ == 0) {
@@ -232,7 +235,7 @@ void XlsxSheetStream::startCell(const XmlAttributes& attributes) {
                      .arg(QString::fromUtf8(t), CellReference(row_.number, cell_.column)));
     }
     inCell_ = true;
-    hasValue_ = hasInline_ = inValue_ = inInline_ = inText_ = false;
+    hasValue_ = hasFormula_ = hasInline_ = inValue_ = inInline_ = inText_ = false;
     phonetic_ = 0;
     value_.clear();
     inline_.clear();
@@ -245,7 +248,19 @@ void XlsxSheetStream::endCell() {
                  .arg(QString::fromUtf8(what), CellReference(row_.number, cell_.column)));
     };
     using Type = XlsxRawCell::Type;
+    // A formula whose result the writer left to the spreadsheet program: no
+    // result, an empty number, or any result when the workbook asks for a
+    // full calculation on opening (XlsxWriter stores 0, openpyxl nothing).
+    // An empty text result (t="str") is a real result.
+    const bool emptyValue = !hasValue_ || Trimmed(value_).empty();
+    if (hasFormula_ &&
+        (fullCalcOnLoad_ || !hasValue_ || (emptyValue && cellType_ != CellType::FormulaText))) {
+        cellType_ = CellType::Uncalculated;
+    }
     switch (cellType_) {
+        case CellType::Uncalculated:
+            cell_.type = Type::Uncalculated;
+            break;
         case CellType::InlineText:
             // An inline string keeps its text in <is>; a stray <v> is ignored.
             if (!hasInline_) return;
@@ -253,7 +268,9 @@ void XlsxSheetStream::endCell() {
             cell_.text = DecodeXstring(inline_);
             break;
         case CellType::Error:
-            // An error cell is an error even without a value.
+            // An error cell without a value is how some writers (1C) store
+            // an empty cell; every spreadsheet program shows it empty.
+            if (emptyValue) return;
             cell_.type = Type::Error;
             cell_.text = QString::fromUtf8(Trimmed(value_).data(), Trimmed(value_).size());
             break;

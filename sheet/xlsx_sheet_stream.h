@@ -14,7 +14,7 @@ namespace sheet {
 // A cell as the worksheet part stores it, before styles and shared strings
 // are applied. Empty cells are not kept.
 struct XlsxRawCell {
-    enum class Type : quint8 { Number, Date, Shared, Text, Boolean, Error };
+    enum class Type : quint8 { Number, Date, Shared, Text, Boolean, Error, Uncalculated };
     int column = 0;
     Type type = Type::Number;
     quint32 style = 0;
@@ -34,10 +34,11 @@ struct XlsxRow {
 // handed out are in memory. Throws SheetError for a damaged part.
 class XlsxSheetStream : private XmlHandler {
 public:
-    // `date1904` decides the serial of ISO date cells (t="d"); a shared
-    // string index at or past `sharedStrings` is a fault of the part.
+    // `date1904` decides the serial of ISO date cells (t="d"); with
+    // `fullCalcOnLoad` the results stored with formulas are placeholders;
+    // a shared string index at or past `sharedStrings` is a fault of the part.
     XlsxSheetStream(const XlsxPackage& package, const QString& part, bool date1904,
-                    qsizetype sharedStrings);
+                    bool fullCalcOnLoad, qsizetype sharedStrings);
     ~XlsxSheetStream() override;
 
     // The next row that holds a value; false at the end of the sheet.
@@ -58,6 +59,7 @@ private:
     XmlParser parser_;
     QString part_;
     bool date1904_;
+    bool fullCalcOnLoad_;
     qsizetype sharedStrings_;
     bool suspended_ = false;
     bool finished_ = false;
@@ -74,9 +76,19 @@ private:
     // The cell being read.
     bool inCell_ = false;
     XlsxRawCell cell_;
-    enum class CellType { Number, Shared, FormulaText, InlineText, Boolean, Error, Iso };
+    enum class CellType {
+        Number,
+        Shared,
+        FormulaText,
+        InlineText,
+        Boolean,
+        Error,
+        Iso,
+        Uncalculated
+    };
     CellType cellType_ = CellType::Number;
     bool hasValue_ = false;
+    bool hasFormula_ = false;
     bool hasInline_ = false;
     bool inValue_ = false;
     bool inInline_ = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/cli/commands.h"
+#include "sheet/column_cell.h"
 #include "sheet/columns.h"
 #include "sheet/workbook.h"
 #include "support/error.h"
@@ -15,7 +16,8 @@ namespace {
 const char* const kCellsUsage =
     "Использование: sheetintake-cli cells [--rows ПЕРВАЯ-ПОСЛЕДНЯЯ] ФАЙЛ\n"
     "  Печатает по строке JSON на каждую строку листа: {\"row\": N, \"cells\": [...]},\n"
-    "  60 значений ячеек так, как их читает импорт; null — значение ошибки.\n"
+    "  60 значений ячеек так, как их читает импорт; null — значение ошибки,\n"
+    "  {\"formula\": null} — формула, результат которой в файле не сохранён.\n"
     "  По умолчанию строки со 2-й до последней непустой.\n";
 
 void AppendJsonString(std::string& out, const QString& text) {
@@ -112,7 +114,11 @@ int Cells(const QStringList& args) {
             for (int column = 1; column <= sheet::kColumnCount; ++column) {
                 if (column > 1) line += ", ";
                 try {
-                    AppendJsonString(line, workbook->cellText(row, column));
+                    const sheet::ColumnCell cell = sheet::ReadColumnCell(*workbook, row, column);
+                    if (cell.uncalculated)
+                        line += "{\"formula\": null}";
+                    else
+                        AppendJsonString(line, cell.text);
                 } catch (const CellValueError&) {
                     line += "null";
                 }

@@ -104,9 +104,12 @@ struct RangeCase {
 
 TEST_F(CellsCommand, RowRanges) {
     const RangeCase cases[] = {
-        {{"--rows", "1-2"}, {1, 2}}, {{"--rows", "3-3"}, {3}},       {{"--rows=4"}, {4}},
-        {{"--rows", "4-"}, {4, 5}},  {{"--rows", "7-9"}, {7, 8, 9}},  // past the end: empty rows as
-                                                                      // asked
+        {{"--rows", "1-2"}, {1, 2}},
+        {{"--rows", "3-3"}, {3}},
+        {{"--rows=4"}, {4}},
+        {{"--rows", "4-"}, {4, 5}},
+        {{"--rows", "7-9"}, {7, 8, 9}},  // past the end: empty rows as
+                                         // asked
         {{"--rows", "5-4"}, {}},
     };
     for (const RangeCase& c : cases) {
@@ -165,6 +168,36 @@ TEST(CellsCommandXls, FormulaResultsAndErrors) {
     EXPECT_EQ(cells[2].toString(), QStringLiteral("True"));
     EXPECT_TRUE(cells[4].isNull()) << "an error result prints as null";
     EXPECT_EQ(cells[7].toString(), QStringLiteral("02.01.2024 12:00:00"));
+}
+
+}  // namespace
+
+namespace {
+
+// A formula whose result the file does not hold prints as {"formula": null};
+// a text column prints a zero-padded number as shown.
+TEST(CellsCommandWritten, MarksFormulasWithoutResultAndShowsLeadingZeros) {
+    const QString dir = QStringLiteral(SI_SOURCE_DIR "/tests/data/written/");
+    struct Case {
+        const char* file;
+        int column;  // 1-based
+        QJsonValue expected;
+    };
+    const QJsonValue unknown = QJsonObject{{"formula", QJsonValue::Null}};
+    const Case cases[] = {
+        {"formulas-xlsxwriter.xlsx", sheet::column::PassportPlace, unknown},
+        {"formulas-xlwt.xls", sheet::column::PassportDate, unknown},
+        {"formulas-libreoffice.xlsx", sheet::column::PassportDate, QStringLiteral("17.05.2010")},
+        {"zero-padded-xlsxwriter.xlsx", sheet::column::PassportNumber, QStringLiteral("012345")},
+        {"zero-padded-xlwt.xls", sheet::column::Inn, QStringLiteral("000771234567")},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCells({"--rows", "2", dir + QString::fromUtf8(c.file)});
+        ASSERT_EQ(run.exitCode, 0) << c.file << ": " << run.err.toStdString();
+        ASSERT_EQ(run.lines.size(), 1) << run.out.toStdString();
+        EXPECT_EQ(run.lines[0].value("cells").toArray()[c.column - 1], c.expected)
+            << c.file << ": " << run.out.toStdString();
+    }
 }
 
 }  // namespace

@@ -150,6 +150,18 @@ void XlsxBuilder::save() {
     Check(workbook_close(workbook_), "workbook_close");
     workbook_ = nullptr;
     markErrorCells();
+    keepCachedResults();
+}
+
+void XlsxBuilder::keepCachedResults() {
+    // libxlsxwriter asks for a full calculation on opening, which makes every
+    // stored formula result a placeholder. The builder's formulas carry their
+    // real results, as in a workbook a spreadsheet program saved.
+    const QString part = QStringLiteral("xl/workbook.xml");
+    QByteArray xml = ReadZipMember(path_, part);
+    if (!xml.contains(" fullCalcOnLoad=\"1\"")) return;
+    xml.replace(" fullCalcOnLoad=\"1\"", "");
+    ReplaceZipMember(path_, part, xml);
 }
 
 void XlsxBuilder::markErrorCells() {

@@ -56,6 +56,7 @@ private:
     lxw_format* builtinFormat(int formatId);
     lxw_format* boldFormat();
     void markErrorCells();
+    void keepCachedResults();
 
     QString path_;
     lxw_workbook* workbook_ = nullptr;

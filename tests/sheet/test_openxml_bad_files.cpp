@@ -5,8 +5,8 @@
 #include <QFile>
 
 #include "common/xlsx_builder.h"
-#include "sheet/xlsx_reader.h"
 #include "openxml_test_support.h"
+#include "sheet/xlsx_reader.h"
 
 using test::ZipMember;
 using xlsxtest::Member;

@@ -5,8 +5,8 @@
 #include <QDateTime>
 
 #include "common/xlsx_builder.h"
-#include "sheet/xlsx_reader.h"
 #include "openxml_test_support.h"
+#include "sheet/xlsx_reader.h"
 
 using test::XlsxBuilder;
 using xlsxtest::TextOrError;
@@ -320,12 +320,12 @@ const HandMadeCase kHandMadeCases[] = {
      {},
      "<error: Ячейка A1 содержит значение ошибки #SPILL!.>",
      "1"},
-    {"error without a value",
+    {"error without a value (how 1C writes an empty cell)",
      "<row r=\"1\"><c r=\"A1\" t=\"e\"/></row>",
      {},
      {},
      {},
-     "<error: Ячейка A1 содержит значение ошибки.>"},
+     ""},
 };
 
 void PrintTo(const HandMadeCase& c, std::ostream* os) {

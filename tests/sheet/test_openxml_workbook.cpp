@@ -275,8 +275,9 @@ TEST_F(XlsxWorkbook, GapsBlanksAndBounds) {
                                 "<row r=\"9\"><c r=\"A9\" s=\"1\"/><c r=\"B9\"><f>1</f></c></row>",
                                 {}, "<cellXfs><xf/><xf numFmtId=\"14\"/></cellXfs>"));
     const auto book = sheet::OpenWorkbook(file);
-    // Trailing rows of styled blanks and formulas without results hold no value.
-    EXPECT_EQ(book->lastRow(), 7);
+    // Trailing rows of styled blanks hold no value; a formula without a
+    // result is kept (read as empty) so that it can be reported.
+    EXPECT_EQ(book->lastRow(), 9);
     const char* const expected[] = {"", "", "3", "", "", "", "", "", "", ""};
     for (int row = 1; row <= 10; ++row) EXPECT_EQ(TextOrError(*book, row, 1), expected[row - 1]);
     EXPECT_EQ(TextOrError(*book, 7, 60), "7");

@@ -110,6 +110,7 @@ QByteArray Book::build() const {
                                    U16(quint16(*activeTab)) + U16(0) + U16(1) + U16(600));
     }
     head += Record(0x0022, U16(date1904 ? 1 : 0));
+    if (recalcId) head += Record(0x01C1, U16(0x01C1) + U16(0) + U32(0x2B0F8));
     for (const auto& [id, code] : formats) {
         head += Record(0x041E, U16(quint16(id)) + (biff5 ? [&] {
                                    const QByteArray s = Biff5String(code);
@@ -372,6 +373,8 @@ std::string Describe(const sheet::CellValue& value) {
             return value.boolean ? "B:1" : "B:0";
         case Kind::Error:
             return "E:" + std::to_string(value.errorCode);
+        case Kind::Uncalculated:
+            return "F?";
     }
     return "?";
 }

@@ -51,6 +51,7 @@ struct Book {
     bool date1904 = false;
     std::optional<int> activeTab;  // no WINDOW1 record when unset
     bool filePass = false;
+    bool recalcId = false;                         // the RECALCID record spreadsheet programs write
     std::vector<std::pair<int, QString>> formats;  // FORMAT records
     std::vector<int> xfFormats{0};                 // one XF per entry
     QByteArray sst;                                // SST and CONTINUE records

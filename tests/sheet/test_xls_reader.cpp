@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"values.xls", 4, 1, "B:1"}, CellCase{"values.xls", 4, 2, "B:0"},
         CellCase{"values.xls", 4, 3, "E:7"}, CellCase{"values.xls", 4, 4, "E:42"},
         CellCase{"values.xls", 4, 5, "E:23"},
-        CellCase{"values.xls", 4, 6, "T:"},  // formula stored without a result
+        CellCase{"values.xls", 4, 6, "F?"},  // xlwt's formula, stored without a result
         CellCase{"values.xls", 5, 1, ""}, CellCase{"values.xls", 5, 3, ""},
         CellCase{"values.xls", 5, 4, "T:после пустых"},
         CellCase{"values.xls", 6, 1, "T:Жирный и обычный"},  // rich text runs skipped

@@ -159,7 +159,9 @@ TEST(XlsRecords, Biff8LabelAndFormulaStringRecords) {
                          Formula(4, 0, FormulaSpecial(1, 1)) +
                          Formula(4, 1, FormulaSpecial(2, 0x1D)) + Formula(4, 2, FormulaSpecial(3)) +
                          Formula(4, 3, FormulaNumber(-2.5));
-    auto wb = OpenBook(OneSheet(records));
+    Book book = OneSheet(records);
+    book.recalcId = true;  // saved by a spreadsheet program: its results are real
+    auto wb = OpenBook(book);
     EXPECT_EQ(Read(*wb, 1, 1), "T:Метка");
     EXPECT_EQ(Read(*wb, 1, 2), "T:label");
     EXPECT_EQ(Read(*wb, 2, 1), "T:" + text.toStdString() + "Юг");
@@ -169,6 +171,12 @@ TEST(XlsRecords, Biff8LabelAndFormulaStringRecords) {
     EXPECT_EQ(Read(*wb, 5, 1), "B:1");
     EXPECT_EQ(Read(*wb, 5, 2), "E:29");
     EXPECT_EQ(Read(*wb, 5, 3), "T:");
+    EXPECT_EQ(Read(*wb, 5, 4), "N:-2.5");
+    // Without RECALCID (xlwt) the empty-text result is the writer's
+    // placeholder for a formula it never calculated.
+    book.recalcId = false;
+    wb = OpenBook(book);
+    EXPECT_EQ(Read(*wb, 5, 3), "F?");
     EXPECT_EQ(Read(*wb, 5, 4), "N:-2.5");
 }
 
