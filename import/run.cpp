@@ -29,6 +29,7 @@ bool EndOfData(RowContext& ctx, ColumnNo column) {
             break;
         }
     }
+    ctx.state.reachedEndOfData = true;
     return true;
 }
 

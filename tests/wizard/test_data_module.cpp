@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PromptCase{"cancelled",
                                false,
                                "P1",
-                               {QStringLiteral("Ошибка при обращении к базе данных!")}}),
+                               {QStringLiteral("Ошибка при обращении к базе данных!\n\n"
+                                               "Подключение к базе данных отменено.")}}),
     [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

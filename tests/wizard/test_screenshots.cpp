@@ -74,7 +74,7 @@ TEST_F(Screenshots, EveryPage) {
     QTimer during;
     during.setInterval(0);
     QObject::connect(&during, &QTimer::timeout, [&] {
-        if (shot || form().P2->laLine->text() != QStringLiteral("150")) return;
+        if (shot || form().runState().counters.FLine < 150) return;
         shot = true;
         Save(&form(), QStringLiteral("3-progress"));
     });
