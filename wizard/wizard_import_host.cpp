@@ -81,6 +81,8 @@ void WizardImportHost::processEvents() {
 }
 
 bool WizardImportHost::askOverwrite(const QString& question, bool& forAll) {
+    // The operator answers looking at the counts of the rows before.
+    if (pending_) redraw();
     return AskOverwrite(question, forAll);
 }
 

@@ -178,7 +178,12 @@ TEST_F(Run, OverwriteForAllAsksOnce) {
     passFirstPage(writeSheet(QStringLiteral("in.xlsx"), rows));
 
     ModalScript script;
-    script.then([](QWidget* w) {
+    script.then([this](QWidget* w) {
+        // The counts of the rows before the question are on show, however
+        // short the time since the last redraw.
+        EXPECT_EQ(form().P2->laLine->text(), QStringLiteral("3"));
+        EXPECT_EQ(form().P2->laAdd->text(), QStringLiteral("3"));
+        EXPECT_EQ(form().P2->pbRows->value(), 3);
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
