@@ -19,6 +19,7 @@ constexpr int kProcessPointSize = 10;
 // Room for the largest count a sheet can give, so that a new value never
 // changes a label's size and the page is never laid out again for it.
 const char* const kWidestValue = "00000000";
+const char* const kDatabaseWaiting = "База данных занята другой программой, ожидание...";
 
 struct CounterRow {
     const char* caption;
@@ -72,8 +73,10 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
     pbRows->setFormat(QStringLiteral("0"));
 
     laDatabaseWaiting = NewLabel("", "laDatabaseWaiting", this);
-    // Kept in its place while empty, so that showing it moves nothing.
-    laDatabaseWaiting->setFixedHeight(laDatabaseWaiting->fontMetrics().height());
+    // Its place kept while empty, so that showing it lays nothing out again.
+    laDatabaseWaiting->setFixedSize(
+        laDatabaseWaiting->fontMetrics().horizontalAdvance(QString::fromUtf8(kDatabaseWaiting)) + 8,
+        laDatabaseWaiting->fontMetrics().height());
 
     pbStop = NewButton("Стоп", "pbStop", this);
     auto* bottom = new QHBoxLayout;
@@ -106,8 +109,7 @@ void ProgressPage::showRemarkCount(int count) {
 }
 
 void ProgressPage::showDatabaseWaiting(bool waiting) {
-    laDatabaseWaiting->setText(
-        waiting ? QStringLiteral("База данных занята другой программой, ожидание...") : QString());
+    laDatabaseWaiting->setText(waiting ? QString::fromUtf8(kDatabaseWaiting) : QString());
 }
 
 void ProgressPage::showProgress(int rowsHandled, int rowsPresent) {
