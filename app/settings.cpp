@@ -1,13 +1,19 @@
 #include "app/settings.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 
 #include "app/database_password.h"
+#include "app/ini_text.h"
 #include "app/settings_values.h"
 #include "support/error.h"
 
@@ -20,15 +26,20 @@ constexpr const char* kPasswordProperty = "Jet OLEDB:Database Password";
 
 // Opens the settings store; it closes (and writes what was set) when the
 // object goes.
+#ifndef Q_OS_WIN
+QString StoreFile() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(folder).filePath(QStringLiteral("Tessan/Velmor/Settings.ini"));
+}
+#endif
+
 std::unique_ptr<QSettings> OpenStore() {
 #ifdef Q_OS_WIN
     return std::make_unique<QSettings>(
         QStringLiteral("HKEY_CURRENT_USER\\Software\\Tessan\\Velmor\\Settings"),
         QSettings::NativeFormat);
 #else
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return std::make_unique<QSettings>(
-        QDir(folder).filePath(QStringLiteral("Tessan/Velmor/Settings.ini")), QSettings::IniFormat);
+    return std::make_unique<QSettings>(StoreFile(), QSettings::IniFormat);
 #endif
 }
 
@@ -40,14 +51,97 @@ QVariant Read(const char* section, const char* name) {
     return OpenStore()->value(Key(section, name));
 }
 
-void Write(const char* section, const char* name, const QVariant& value) {
-    const std::unique_ptr<QSettings> store = OpenStore();
-    store->setValue(Key(section, name), value);
-    store->sync();
-    if (store->status() != QSettings::NoError) {
-        throw AppError(QStringLiteral("Не удалось записать настройку %1 в %2.")
-                           .arg(Key(section, name), store->fileName()));
+std::function<void(const QString&)>& WriteFailureNotifier() {
+    static std::function<void(const QString&)> notifier;
+    return notifier;
+}
+
+bool& WriteFailureShown() {
+    static bool shown = false;
+    return shown;
+}
+
+// A store that cannot be written costs the operator one warning; the program
+// goes on with the values it has.
+void ReportWriteFailure(const QString& key, const QString& where, const QString& cause) {
+    QString message = QStringLiteral("Не удалось записать настройку %1 в %2.").arg(key, where);
+    if (!cause.isEmpty()) message += u'\n' + cause;
+    qWarning().noquote() << message;
+    if (WriteFailureShown()) return;
+    WriteFailureShown() = true;
+    if (WriteFailureNotifier()) WriteFailureNotifier()(message);
+}
+
+#ifndef Q_OS_WIN
+// The line QSettings itself would write for the value, so that it reads the
+// value back as it was given.
+QByteArray EncodedLine(const char* name, const QVariant& value) {
+    QTemporaryDir folder;
+    if (!folder.isValid()) return QByteArray();
+    const QString path = folder.filePath(QStringLiteral("value.ini"));
+    {
+        QSettings encoder(path, QSettings::IniFormat);
+        encoder.setValue(QString::fromUtf8(name), value);
+        encoder.sync();
     }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    const QByteArray prefix = QByteArray(name) + '=';
+    for (QByteArray line : file.readAll().split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.startsWith(prefix)) return line;
+    }
+    return QByteArray();
+}
+#endif
+
+void Write(const char* section, const char* name, const QVariant& value) {
+    // The connection belongs to the host program; it is only read here.
+    Q_ASSERT(QByteArray(section) != key::SectionConnection);
+    const QString key = Key(section, name);
+#ifdef Q_OS_WIN
+    const std::unique_ptr<QSettings> store = OpenStore();
+    store->setValue(key, value);
+    store->sync();
+    if (store->status() != QSettings::NoError)
+        ReportWriteFailure(key, store->fileName(), QString());
+#else
+    // Only the one value changes: the rest of the file, written by hand or
+    // by the host program, is kept as it stands.
+    const QString path = StoreFile();
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        ReportWriteFailure(key, path,
+                           QStringLiteral("Не удалось создать папку %1.").arg(info.absolutePath()));
+        return;
+    }
+    QByteArray text;
+    if (info.exists()) {
+        QFile current(path);
+        if (!current.open(QIODevice::ReadOnly)) {
+            ReportWriteFailure(key, path, current.errorString());
+            return;
+        }
+        text = current.readAll();
+        if (!info.isWritable()) {
+            ReportWriteFailure(key, path, QStringLiteral("Файл доступен только для чтения."));
+            return;
+        }
+    }
+    const QByteArray line = EncodedLine(name, value);
+    if (line.isEmpty()) {
+        ReportWriteFailure(key, path, QStringLiteral("Не удалось подготовить значение."));
+        return;
+    }
+    const QByteArray changed =
+        SetIniValue(text, QString::fromUtf8(section), QString::fromUtf8(name), line);
+    if (info.exists() && changed == text) return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(changed) != changed.size() ||
+        !file.commit()) {
+        ReportWriteFailure(key, path, file.errorString());
+    }
+#endif
 }
 
 QString Reversed(const char16_t* text) {
@@ -57,6 +151,11 @@ QString Reversed(const char16_t* text) {
 }
 
 }  // namespace
+
+void SetWriteFailureNotifier(std::function<void(const QString&)> notifier) {
+    WriteFailureNotifier() = std::move(notifier);
+    WriteFailureShown() = false;
+}
 
 int IntegerValue(const QVariant& value, int defaultValue) {
     if (!value.isValid() || value.isNull()) return defaultValue;

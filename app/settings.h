@@ -4,9 +4,11 @@
 // registry key HKEY_CURRENT_USER\Software\Tessan\Velmor\Settings (sections are
 // subkeys); elsewhere an INI file Tessan/Velmor/Settings.ini in the user's
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config). Every operation
-// opens the store anew and closes it again.
+// opens the store anew and closes it again; a write changes only the value
+// written, and the CONNECTION section is never written.
 
 #include <QString>
+#include <functional>
 
 #include "db/connection.h"
 
@@ -35,6 +37,11 @@ db::ConnectionOptions ReadConnectionOptions();
 // Configures the connection from the CONNECTION section and sets the
 // database password property; always true.
 bool LoadConnectionSettings(db::Connection& connection);
+
+// A value that cannot be written is no error: the program goes on and the
+// notifier hears the first failure only (the message names the value, the
+// store and why). Setting a notifier arms it again.
+void SetWriteFailureNotifier(std::function<void(const QString&)> notifier);
 
 QString GetLastLogin();
 void SetLastLogin(const QString& login);

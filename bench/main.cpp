@@ -4,8 +4,11 @@
 // memory.
 //
 //   si_bench_workbook --cli PATH [--rows N] [--repeat R] [--then-rows M]
-//                     [--first-number K] [--dir DIR] [--prepare-only]
+//                     [--first-number K] [--dir DIR] [--prepare-only] [--gui PATH]
 //
+// --gui also imports the workbook through the wizard (si_bench_gui, the real
+// window offscreen) after each CLI import, into a fresh database, and prints
+// the GUI/CLI ratio of the medians.
 // --repeat imports the same workbook R times, each into a fresh database, and
 // prints the median: the machine is shared, so single runs wander.
 // --then-rows imports a second workbook of M new cards into the database the
@@ -107,6 +110,7 @@ double Median(std::vector<double> values) {
 
 struct Bench {
     QString cli;
+    QString gui;
     QDir dir;
     QString password;
 
@@ -170,6 +174,20 @@ struct Bench {
                 workbook};
     }
 
+    // The same import through the wizard's window.
+    ChildResult importInWindow(const QString& database, const QString& workbook, int rows,
+                               const QString& label) const {
+        const QString report = dir.filePath(QStringLiteral("report-gui-%1.txt").arg(rows));
+        const ChildResult r = RunChild({gui, "--connection", connectionOf(database), "--password",
+                                        "bench", "--workbook", workbook, "--report", report},
+                                       dir.filePath(QStringLiteral("gui-%1.out").arg(rows)));
+        Print(QStringLiteral("%1: exit status %2, %3")
+                  .arg(label)
+                  .arg(r.status)
+                  .arg(Figures(r, rows)));
+        return r;
+    }
+
     // Runs an import; prints its figures and, when asked, the report's
     // counters.
     ChildResult import(const QString& database, const QString& workbook, int rows,
@@ -206,6 +224,7 @@ int main(int argc, char** argv) {
     int thenRows = 0;
     int firstNumber = bench::WorkbookSpec().firstPassportNumber;
     QString dirPath;
+    QString gui;
     bool prepareOnly = false;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -222,6 +241,8 @@ int main(int argc, char** argv) {
             thenRows = args[++i].toInt();
         } else if (args[i] == u"--first-number" && hasValue) {
             firstNumber = args[++i].toInt();
+        } else if (args[i] == u"--gui" && hasValue) {
+            gui = args[++i];
         } else if (args[i] == u"--dir" && hasValue) {
             dirPath = args[++i];
         } else {
@@ -232,11 +253,11 @@ int main(int argc, char** argv) {
         (prepareOnly && dirPath.isEmpty())) {
         std::fprintf(stderr,
                      "usage: si_bench_workbook --cli PATH [--rows N] [--repeat R] [--then-rows M] "
-                     "[--first-number K] [--dir DIR] [--prepare-only]\n");
+                     "[--first-number K] [--dir DIR] [--prepare-only] [--gui PATH]\n");
         return 2;
     }
     QTemporaryDir temporary;
-    Bench bench{cli, QDir(dirPath.isEmpty() ? temporary.path() : dirPath), QString()};
+    Bench bench{cli, gui, QDir(dirPath.isEmpty() ? temporary.path() : dirPath), QString()};
     bench.password = bench.dir.filePath(QStringLiteral("password.txt"));
     {
         QFile file(bench.password);
@@ -260,6 +281,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> wall;
     std::vector<double> processor;
+    std::vector<double> cliSeconds, cliProcessor, guiSeconds, guiProcessor;
     long peakKb = 0;
     bool ok = true;
     for (int run = 1; run <= repeat; ++run) {
@@ -271,6 +293,27 @@ int main(int argc, char** argv) {
         wall.push_back(rows / r.seconds);
         processor.push_back(rows / r.cpuSeconds());
         peakKb = std::max(peakKb, r.peakKb);
+        if (!gui.isEmpty()) {
+            // Interleaved, so that both meet the same load of the machine.
+            if (!bench.freshDatabase(database)) return 1;
+            const ChildResult w = bench.importInWindow(
+                database, workbook, rows, QStringLiteral("wizard %1/%2").arg(run).arg(repeat));
+            ok = ok && w.status == 0;
+            cliSeconds.push_back(r.seconds);
+            cliProcessor.push_back(r.cpuSeconds());
+            guiSeconds.push_back(w.seconds);
+            guiProcessor.push_back(w.cpuSeconds());
+        }
+    }
+    if (!gui.isEmpty()) {
+        Print(QStringLiteral("GUI/CLI on %1 rows (medians of %2): wall %3 s / %4 s = %5; "
+                             "processor %6 s / %7 s = %8")
+                  .arg(rows)
+                  .arg(repeat)
+                  .arg(Fixed(Median(guiSeconds), 2), Fixed(Median(cliSeconds), 2),
+                       Fixed(Median(guiSeconds) / Median(cliSeconds), 2),
+                       Fixed(Median(guiProcessor), 2), Fixed(Median(cliProcessor), 2),
+                       Fixed(Median(guiProcessor) / Median(cliProcessor), 2)));
     }
     if (repeat > 1) {
         Print(QStringLiteral("median of %1: %2 rows/s, %3 rows per processor second; highest peak "

@@ -1,10 +1,13 @@
 #include "import/run.h"
 
+#include "sheet/columns.h"
+
 namespace import {
 
 namespace {
 
 const char* const kNoRemarks = "Без замечаний.";
+const char* const kStoppedByOperator = "остановлена оператором";
 
 }  // namespace
 
@@ -27,6 +30,24 @@ QString BuildReport(const CardCounters& c, const QStringList& remarks) {
         for (const QString& line : remarks) text += line + crlf;
     }
     return text;
+}
+
+QString BuildReport(const RunState& state) {
+    const QString report = BuildReport(state.counters, state.remarks);
+    if (state.reachedEndOfData) return report;
+    // The row in hand was not written: Stop came before it, or an error
+    // rolled it back.
+    const QString crlf = QStringLiteral("\r\n");
+    const int row = sheet::kFirstDataRow + state.counters.FLine;
+    QString cause = state.stopCause.trimmed();
+    if (cause.isEmpty()) cause = QString::fromUtf8(kStoppedByOperator);
+    cause.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    cause.replace(u'\n', crlf);
+    return QStringLiteral(
+               "ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке %1 листа, "
+               "строки с %1 не загружены.")
+               .arg(row) +
+           crlf + QStringLiteral("Причина: ") + cause + crlf + crlf + report;
 }
 
 }  // namespace import

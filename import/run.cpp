@@ -33,6 +33,7 @@ bool EndOfData(RowContext& ctx, ColumnNo column) {
             break;
         }
     }
+    ctx.state.reachedEndOfData = true;
     return true;
 }
 

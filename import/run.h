@@ -17,6 +17,12 @@ struct RunState {
     CardCounters counters;
     QStringList remarks;
     YesNoAll yesNoAll = YesNoAll::ynaAsk;
+    // Set when the run found the end of the data; a run that ends without
+    // it (Stop, an error) left rows behind, and its report says so.
+    bool reachedEndOfData = false;
+    // Why the run ended early, for the report; the caller sets it (an
+    // error's message). Empty for Stop.
+    QString stopCause;
 };
 
 struct RunOptions {
@@ -34,5 +40,8 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
 // The work report: statistics, then the remarks or "Без замечаний.". Every
 // line ends with CR LF.
 QString BuildReport(const CardCounters& counters, const QStringList& remarks);
+// The report of a run: as above, led by a line saying where the run stopped
+// and why when it did not reach the end of the data.
+QString BuildReport(const RunState& state);
 
 }  // namespace import

@@ -12,6 +12,7 @@ packages=(
   postgresql
   sqlite3 python3-openpyxl
   xvfb xauth fonts-dejavu-core
+  qt6-translations-l10n
 )
 # Only for regenerating the workbook fixtures and fuzzing the .xls reader:
 # `scripts/deps.sh dev`.

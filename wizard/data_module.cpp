@@ -2,17 +2,32 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <memory>
 
 #include "app/settings.h"
 #include "wizard/login_prompt.h"
+#include "wizard/name_only_icons.h"
 #include "wizard/sql_wait_cursor.h"
 
 namespace wizard {
 
 namespace {
 
-std::unique_ptr<QFileDialog> NewOpenDialog() {
-    auto dialog = std::make_unique<QFileDialog>();
+// A file dialog for one showing with what it lists its files with; the
+// dialog goes first.
+struct FileDialog {
+    std::unique_ptr<NameOnlyIconProvider> icons = std::make_unique<NameOnlyIconProvider>();
+    std::unique_ptr<QFileDialog> dialog = std::make_unique<QFileDialog>();
+
+    FileDialog() {
+        dialog->setIconProvider(icons.get());
+        dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    }
+    QFileDialog* operator->() const { return dialog.get(); }
+};
+
+FileDialog NewOpenDialog() {
+    FileDialog dialog;
     dialog->setObjectName(QStringLiteral("OpenDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -23,8 +38,8 @@ std::unique_ptr<QFileDialog> NewOpenDialog() {
     return dialog;
 }
 
-std::unique_ptr<QFileDialog> NewSaveDialog() {
-    auto dialog = std::make_unique<QFileDialog>();
+FileDialog NewSaveDialog() {
+    FileDialog dialog;
     dialog->setObjectName(QStringLiteral("SaveDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -47,32 +62,22 @@ void TdmMain::DataModuleCreate() {
     dbMain.setLoginPrompt(PromptDatabaseLogin);
 }
 
-QFileDialog& TdmMain::OpenDialog() {
-    if (!openDialog_) openDialog_ = NewOpenDialog();
-    return *openDialog_;
-}
-
-QFileDialog& TdmMain::SaveDialog() {
-    if (!saveDialog_) saveDialog_ = NewSaveDialog();
-    return *saveDialog_;
-}
-
 }  // namespace wizard
 
 namespace wizard {
 
 QString TdmMain::ChooseInputFile(const QString& current) {
-    QFileDialog& dialog = OpenDialog();
-    dialog.selectFile(current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    const FileDialog dialog = NewOpenDialog();
+    dialog->selectFile(current);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return QString();
+    return QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
 }
 
 QString TdmMain::ChooseReportFile() {
-    QFileDialog& dialog = SaveDialog();
-    dialog.selectFile(lastReportFile_.isEmpty() ? QStringLiteral("report.txt") : lastReportFile_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    lastReportFile_ = dialog.selectedFiles().constFirst();
+    const FileDialog dialog = NewSaveDialog();
+    dialog->selectFile(lastReportFile_.isEmpty() ? QStringLiteral("report.txt") : lastReportFile_);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return QString();
+    lastReportFile_ = dialog->selectedFiles().constFirst();
     return lastReportFile_;
 }
 

@@ -5,12 +5,13 @@
 
 #include "db/connection.h"
 
-class QFileDialog;
-
 namespace wizard {
 
-// The data module: the one host-database connection and the two file
-// dialogs, for the whole life of the program.
+// The data module: the one host-database connection, for the whole life of
+// the program, and the two file dialogs. A file dialog is made for its one
+// showing and destroyed after it: a dialog that lives on keeps watching its
+// folder and opening the files there, and opening and closing the host
+// database's file drops the locks the connection holds on it.
 class TdmMain {
 public:
     TdmMain();
@@ -24,9 +25,6 @@ public:
 
     db::Connection dbMain;
 
-    QFileDialog& OpenDialog();
-    QFileDialog& SaveDialog();
-
     // Runs the open dialog at the given file and its folder; the chosen file,
     // or a null text when the operator cancels.
     QString ChooseInputFile(const QString& current);
@@ -35,8 +33,6 @@ public:
     QString ChooseReportFile();
 
 private:
-    std::unique_ptr<QFileDialog> openDialog_;
-    std::unique_ptr<QFileDialog> saveDialog_;
     QString lastReportFile_;
 };
 

@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "support/dialogs/message_boxes.h"
 #include "support/journal.h"
+#include "wizard/click_guard.h"
 #include "wizard/data_module.h"
 #include "wizard/fields_page.h"
 #include "wizard/login_page.h"
@@ -73,6 +74,8 @@ TfmMain::TfmMain(QWidget* parent)
     setFixedSize(Scaled(kClientWidth, screen), Scaled(kClientHeight, screen));
     if (screen) move(screen->availableGeometry().center() - rect().center());
 
+    // The start button stands where Next of page 1 does.
+    startGuard_ = new ClickGuard(P11->Button1, this);
     connectHandlers();
     FormCreate();
 }
@@ -105,6 +108,7 @@ void TfmMain::FormCreate() {
 
 void TfmMain::showPage(QWidget* page, QWidget* focus) {
     PC->setCurrentWidget(page);
+    if (startGuard_) startGuard_->arm();
     if (focus) focus->setFocus();
 }
 

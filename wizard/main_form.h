@@ -10,6 +10,7 @@ class QStackedWidget;
 
 namespace wizard {
 
+class ClickGuard;
 class TdmMain;
 class LoginPage;
 class FieldsPage;
@@ -63,6 +64,7 @@ private:
     void connectHandlers();
 
     TdmMain* dm_ = nullptr;
+    ClickGuard* startGuard_ = nullptr;
     import::RunState state_;
     QString report_;
 };

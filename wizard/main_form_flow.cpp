@@ -1,7 +1,6 @@
 // The two Next steps of the wizard: from page 1 to the field page, and from
 // the field page through the import run to the report.
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,17 +39,24 @@ void TfmMain::nextOnLoginPage() {
         dialogs::ErrorBox(QString::fromUtf8(msg::kFileNotFound));
         return;
     }
-    if (!TrialOpen(path)) {
-        dialogs::ErrorBox(QString::fromUtf8(msg::kCannotOpenWorkbook));
+    if (IsDatabaseFile(path, dm_->dbMain)) {
+        dialogs::ErrorBox(QString::fromUtf8(msg::kCannotOpenWorkbook),
+                          QStringLiteral("Это файл базы данных: %1").arg(path));
+        return;
+    }
+    if (const QString cause = TrialOpen(path); !cause.isEmpty()) {
+        dialogs::ErrorBox(QString::fromUtf8(msg::kCannotOpenWorkbook), cause);
         return;
     }
 
     const QString login = P1->edLogin->text();
     const LoginResult result = CheckLogin(dm_->dbMain, login, P1->edPsw->text());
     if (result.outcome != LoginOutcome::Passed) {
-        if (result.outcome == LoginOutcome::DatabaseError)
-            qWarning().noquote() << result.engineMessage;
-        dialogs::ErrorBox(LoginMessage(result.outcome));
+        // The database's own words say why it refused (no such file, the
+        // server not answering); a wrong password needs none.
+        dialogs::ErrorBox(
+            LoginMessage(result.outcome),
+            result.outcome == LoginOutcome::DatabaseError ? result.engineMessage : QString());
         if (result.outcome == LoginOutcome::WrongPassword) {
             // The next keystroke replaces the wrong password.
             P1->edPsw->setFocus();
@@ -80,14 +86,16 @@ void TfmMain::runImport() {
     try {
         import::RunImport(dm_->dbMain, host, state_);
     } catch (const AppError& e) {
-        dialogs::ErrorBox(e.message());
+        state_.stopCause = e.message();
     } catch (const std::exception& e) {
-        dialogs::ErrorBox(QString::fromLocal8Bit(e.what()));
+        state_.stopCause = QString::fromLocal8Bit(e.what());
     }
+    host.finish();
+    if (!state_.stopCause.isEmpty()) dialogs::ErrorBox(state_.stopCause);
 }
 
 void TfmMain::BuildReport() {
-    report_ = import::BuildReport(state_.counters, state_.remarks);
+    report_ = import::BuildReport(state_);
     P3->showReport(report_);
 }
 

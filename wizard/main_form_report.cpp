@@ -1,11 +1,14 @@
 // The report page's Copy and Save.
 
+#include <QDir>
+
 #include "support/error.h"
 #include "wizard/data_module.h"
 #include "wizard/main_form.h"
 #include "wizard/messages.h"
 #include "wizard/notices.h"
 #include "wizard/report_actions.h"
+#include "wizard/trial_open.h"
 
 namespace wizard {
 
@@ -17,6 +20,11 @@ void TfmMain::pbReportCopyClick() {
 void TfmMain::pbReportSaveClick() {
     const QString path = dm_->ChooseReportFile();
     if (path.isNull()) return;
+    // The dialog replaces a file without asking: never the database's own.
+    if (IsDatabaseFile(path, dm_->dbMain)) {
+        throw AppError(QStringLiteral("Не удалось создать файл \"%1\": это файл базы данных.")
+                           .arg(QDir::toNativeSeparators(path)));
+    }
     WriteReportFile(path, report_);
     ShowNotice(SavedNotice(path));
 }

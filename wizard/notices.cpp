@@ -19,7 +19,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text, 
 }  // namespace
 
 QString AppTitle() {
-    return QGuiApplication::applicationDisplayName();
+    return QGuiApplication::applicationName();
 }
 
 void ShowNotice(const QString& text) {

@@ -16,6 +16,10 @@ namespace wizard {
 namespace {
 
 constexpr int kProcessPointSize = 10;
+// Room for the largest count a sheet can give, so that a new value never
+// changes a label's size and the page is never laid out again for it.
+const char* const kWidestValue = "00000000";
+const char* const kDatabaseWaiting = "База данных занята другой программой, ожидание...";
 
 struct CounterRow {
     const char* caption;
@@ -51,6 +55,8 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
         QLabel* caption = NewLabel(counter.caption, "", this);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QLabel* value = NewLabel("0", counter.valueName, this);
+        value->setFixedSize(value->fontMetrics().horizontalAdvance(QLatin1String(kWidestValue)),
+                            value->sizeHint().height());
         this->*counter.value = value;
         counters->addWidget(caption, row, 0);
         counters->addWidget(value, row, 1);
@@ -66,6 +72,12 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
     pbRows->setValue(0);
     pbRows->setFormat(QStringLiteral("0"));
 
+    laDatabaseWaiting = NewLabel("", "laDatabaseWaiting", this);
+    // Its place kept while empty, so that showing it lays nothing out again.
+    laDatabaseWaiting->setFixedSize(
+        laDatabaseWaiting->fontMetrics().horizontalAdvance(QString::fromUtf8(kDatabaseWaiting)) + 8,
+        laDatabaseWaiting->fontMetrics().height());
+
     pbStop = NewButton("Стоп", "pbStop", this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(pbStop);
@@ -75,6 +87,7 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
     page->addWidget(laProcess);
     page->addLayout(counters);
     page->addWidget(pbRows);
+    page->addWidget(laDatabaseWaiting);
     page->addStretch(1);
     page->addWidget(NewSeparator(this));
     page->addLayout(bottom);
@@ -93,6 +106,10 @@ void ProgressPage::showCounters(const import::CardCounters& c) {
 
 void ProgressPage::showRemarkCount(int count) {
     laRemark->setText(QString::number(count));
+}
+
+void ProgressPage::showDatabaseWaiting(bool waiting) {
+    laDatabaseWaiting->setText(waiting ? QString::fromUtf8(kDatabaseWaiting) : QString());
 }
 
 void ProgressPage::showProgress(int rowsHandled, int rowsPresent) {

@@ -22,6 +22,8 @@ public:
     void showCounters(const import::CardCounters& counters);
     void showRemarkCount(int count);
     void showProgress(int rowsHandled, int rowsPresent);
+    // The database is locked by another program and the run waits for it.
+    void showDatabaseWaiting(bool waiting);
 
     QLabel* laProcess;
     QLabel* laLine;
@@ -33,6 +35,7 @@ public:
     QLabel* laPost;
     QLabel* laDepartment;
     QLabel* laRemark;
+    QLabel* laDatabaseWaiting;
     QProgressBar* pbRows;
     QPushButton* pbStop;
 };

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 
+#include "app/settings.h"
+#include "support/dialogs/message_boxes.h"
 #include "support/journal.h"
 #include "wizard/notices.h"
+#include "wizard/qt_translations.h"
 
 // The pictures live in a static library, whose resources are registered by
 // hand.
@@ -15,14 +18,18 @@ namespace wizard {
 
 void InitApplication() {
     InitResources();
+    // No display name: the platform would add it to every window's title.
     QApplication::setApplicationName(QStringLiteral("SheetIntake"));
-    QApplication::setApplicationDisplayName(QStringLiteral("SheetIntake"));
     QApplication::setApplicationVersion(QStringLiteral("1.2"));
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        LoadQtTranslations(*application);
     journal::SetNotifier(ShowJournalNotice);
 }
 
 Wizard StartUp() {
     Wizard wizard;
+    // One warning per run of the program for a store that cannot be written.
+    settings::SetWriteFailureNotifier([](const QString& message) { dialogs::WarningBox(message); });
     wizard.form = std::make_unique<TfmMain>();
     wizard.dataModule = std::make_unique<TdmMain>();
     wizard.dataModule->DataModuleCreate();

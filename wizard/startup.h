@@ -7,8 +7,9 @@
 
 namespace wizard {
 
-// The application's names; its display name is the title of the plain
-// notices and of the overwrite question.
+// The application's name (the title of the plain notices and of the
+// overwrite question), Qt's Russian texts, and where the journal's failures
+// are shown.
 void InitApplication();
 
 // The program's window and data module, created in start-up order: the form

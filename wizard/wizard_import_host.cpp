@@ -36,16 +36,44 @@ bool WizardImportHost::stopRequested() const {
 }
 
 void WizardImportHost::countersChanged(const import::CardCounters& counters) {
-    progress_.showCounters(counters);
+    counters_ = counters;
+    redrawSoon();
 }
 
 void WizardImportHost::remarkAdded(const QString& line, int remarkCount) {
     report_.appendRemark(line);
-    progress_.showRemarkCount(remarkCount);
+    remarkCount_ = remarkCount;
+    redrawSoon();
 }
 
 void WizardImportHost::progress(int rowsHandled, int rowsPresent) {
-    progress_.showProgress(rowsHandled, rowsPresent);
+    rowsHandled_ = rowsHandled;
+    rowsPresent_ = rowsPresent;
+    redrawSoon();
+}
+
+void WizardImportHost::redrawSoon() {
+    pending_ = true;
+    if (!sinceRedraw_.isValid() || sinceRedraw_.elapsed() >= kRedrawMs) redraw();
+}
+
+void WizardImportHost::redraw() {
+    progress_.showCounters(counters_);
+    progress_.showRemarkCount(remarkCount_);
+    progress_.showProgress(rowsHandled_, rowsPresent_);
+    pending_ = false;
+    sinceRedraw_.start();
+}
+
+void WizardImportHost::finish() {
+    if (pending_) redraw();
+    progress_.showDatabaseWaiting(false);
+}
+
+void WizardImportHost::databaseWaiting(bool waiting) {
+    progress_.showDatabaseWaiting(waiting);
+    // The counters of the rows before the wait are shown with the notice.
+    if (waiting && pending_) redraw();
 }
 
 void WizardImportHost::processEvents() {
@@ -53,6 +81,8 @@ void WizardImportHost::processEvents() {
 }
 
 bool WizardImportHost::askOverwrite(const QString& question, bool& forAll) {
+    // The operator answers looking at the counts of the rows before.
+    if (pending_) redraw();
     return AskOverwrite(question, forAll);
 }
 

@@ -328,7 +328,12 @@ int Import(const QStringList& args) {
                           {QString::fromUtf8(journal::kLogoutDetail)});
     }
 
-    const QString report = import::BuildReport(state.counters, state.remarks);
+    if (runError) {
+        state.stopCause = *runError;
+    } else if (g_stopRequested) {
+        state.stopCause = QStringLiteral("прервана по Ctrl+C");
+    }
+    const QString report = import::BuildReport(state);
     const QByteArray utf8 = report.toUtf8();
     std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
     std::fflush(stdout);
@@ -337,7 +342,7 @@ int Import(const QStringList& args) {
     if (runError) {
         PrintErr(*runError);
         status = kExitRunError;
-    } else if (g_stopRequested) {
+    } else if (!state.reachedEndOfData) {
         PrintErr(QStringLiteral("Импорт остановлен до конца данных."));
         status = kExitRunError;
     }

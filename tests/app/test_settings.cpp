@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 
+#include "app/ini_text.h"
 #include "app/settings.h"
 #include "app/settings_values.h"
 #include "db/connection.h"
@@ -163,6 +165,127 @@ TEST_F(SettingsTest, PasswordPropertyIsSetOnlyWhereTheProviderHasIt) {
     EXPECT_TRUE(settings::LoadConnectionSettings(connection));
     EXPECT_EQ(connection.engine(), db::Engine::PostgreSQL);
     EXPECT_THROW(connection.setProviderProperty("Jet OLEDB:Database Password", "x"), DbError);
+}
+
+TEST_F(SettingsTest, WritesChangeOnlyTheValuesWritten) {
+    // As an administrator or the host program leaves it: a byte order mark,
+    // CR LF, comments, an unquoted connection string, a section of its own.
+    const QByteArray before =
+        "\xEF\xBB\xBF; настройки кадров\r\n"
+        "[CONNECTION]\r\n"
+        "CONNECTION_STRING=Provider=SQLite;Data Source=/srv/host.db\r\n"
+        "CONNECTION_TIMEOUT = 20\r\n"
+        "[COMMON]\r\n"
+        "# последний вход\r\n"
+        "LAST_LOGIN=ADMIN\r\n"
+        "THEME=Blue\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "Key=\"a;b\"\r\n";
+    writeIni(before);
+    EXPECT_EQ(settings::GetLastLogin(), QString("ADMIN"));
+    EXPECT_EQ(settings::ReadConnectionOptions().connectionTimeoutSec, 20);
+
+    settings::SetLastLogin("ПЕТРОВ");
+    settings::SaveFileName("/home/op/кадры; 2024.xlsx");
+    settings::SaveKeepData(true);
+
+    QFile file(iniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray expected = before;
+    expected.replace("LAST_LOGIN=ADMIN",
+                     "LAST_LOGIN=\xD0\x9F\xD0\x95\xD0\xA2\xD0\xA0\xD0\x9E\xD0\x92");
+    expected +=
+        "[SheetIntake]\r\nFileName=\"/home/op/\xD0\xBA\xD0\xB0\xD0\xB4\xD1\x80\xD1\x8B; "
+        "2024.xlsx\"\r\n"
+        "KeepData=1\r\n";
+    EXPECT_EQ(file.readAll(), expected);
+    EXPECT_EQ(settings::GetLastLogin(), QString("ПЕТРОВ"));
+    EXPECT_EQ(settings::LoadFileName(), QString("/home/op/кадры; 2024.xlsx"));
+    EXPECT_TRUE(settings::LoadKeepData());
+}
+
+struct IniCase {
+    const char* label;
+    QByteArray before;
+    const char* section;
+    const char* name;
+    QByteArray line;
+    QByteArray after;
+};
+
+TEST(IniText, SetsOneValueAndKeepsTheRest) {
+    const IniCase cases[] = {
+        {"empty file", "", "COMMON", "LAST_LOGIN", "LAST_LOGIN=A", "[COMMON]\nLAST_LOGIN=A\n"},
+        {"replaced in place", "[COMMON]\nX=1\nLAST_LOGIN=B ; old\nY=2\n", "COMMON", "LAST_LOGIN",
+         "LAST_LOGIN=A", "[COMMON]\nX=1\nLAST_LOGIN=A\nY=2\n"},
+        {"spaces round the name", "[COMMON]\n  LAST_LOGIN = B\n", "COMMON", "LAST_LOGIN",
+         "LAST_LOGIN=A", "[COMMON]\nLAST_LOGIN=A\n"},
+        {"the last of two wins, as on reading", "[COMMON]\nLAST_LOGIN=B\nLAST_LOGIN=C\n", "COMMON",
+         "LAST_LOGIN", "LAST_LOGIN=A", "[COMMON]\nLAST_LOGIN=B\nLAST_LOGIN=A\n"},
+        {"added after the section's last value, before a blank line and the next section",
+         "[COMMON]\nX=1\n\n; next\n[Other]\nLAST_LOGIN=Z\n", "COMMON", "LAST_LOGIN", "LAST_LOGIN=A",
+         "[COMMON]\nX=1\nLAST_LOGIN=A\n\n; next\n[Other]\nLAST_LOGIN=Z\n"},
+        {"a commented-out value is not the value", "[COMMON]\n;LAST_LOGIN=B\n", "COMMON",
+         "LAST_LOGIN", "LAST_LOGIN=A", "[COMMON]\nLAST_LOGIN=A\n;LAST_LOGIN=B\n"},
+        {"missing section at the end, last line without its end", "[Other]\nK=v", "COMMON",
+         "LAST_LOGIN", "LAST_LOGIN=A", "[Other]\nK=v\n[COMMON]\nLAST_LOGIN=A\n"},
+        {"section header is the last line", "[COMMON]", "COMMON", "LAST_LOGIN", "LAST_LOGIN=A",
+         "[COMMON]\nLAST_LOGIN=A\n"},
+        {"byte order mark and CR LF kept", "\xEF\xBB\xBF[COMMON]\r\nLAST_LOGIN=B\r\n", "COMMON",
+         "LAST_LOGIN", "LAST_LOGIN=A", "\xEF\xBB\xBF[COMMON]\r\nLAST_LOGIN=A\r\n"},
+        {"a name only starting alike is another value", "[COMMON]\nLAST_LOGIN_OLD=B\n", "COMMON",
+         "LAST_LOGIN", "LAST_LOGIN=A", "[COMMON]\nLAST_LOGIN_OLD=B\nLAST_LOGIN=A\n"},
+    };
+    for (const IniCase& c : cases) {
+        EXPECT_EQ(settings::SetIniValue(c.before, c.section, c.name, c.line), c.after) << c.label;
+    }
+}
+
+TEST_F(SettingsTest, AByteOrderMarkReadsFine) {
+    writeIni(
+        "\xEF\xBB\xBF[CONNECTION]\n"
+        "CONNECTION_STRING=\"Provider=SQLite;Data Source=/srv/host.db\"\n"
+        "[COMMON]\nLAST_LOGIN=ПЕТРОВ\n");
+    EXPECT_EQ(settings::ReadConnectionOptions().connectionString,
+              QString("Provider=SQLite;Data Source=/srv/host.db"));
+    EXPECT_EQ(settings::GetLastLogin(), QString("ПЕТРОВ"));
+}
+
+// Where the store cannot be written the program goes on; the first failure
+// is told once and names the value and why.
+TEST_F(SettingsTest, AStoreThatCannotBeWrittenWarnsOnce) {
+    struct Case {
+        const char* label;
+        std::function<void()> breakStore;
+    };
+    const Case cases[] = {
+        {"a folder where the file should be", [&] { ASSERT_TRUE(QDir().mkpath(iniPath())); }},
+        {"a file where the folder should be",
+         [&] {
+             const QString config = folder.filePath("plain-file");
+             QFile f(config);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             qputenv("XDG_CONFIG_HOME", (config + "/config").toUtf8());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(folder.filePath("Tessan")).removeRecursively();
+        qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+        c.breakStore();
+        QStringList warnings;
+        settings::SetWriteFailureNotifier([&](const QString& text) { warnings << text; });
+        EXPECT_NO_THROW(settings::SetLastLogin("ПЕТРОВ"));
+        EXPECT_NO_THROW(settings::SaveFileName("a.xlsx"));
+        EXPECT_NO_THROW(settings::SaveKeepData(true));
+        ASSERT_EQ(warnings.size(), 1) << warnings.join(" | ").toStdString();
+        EXPECT_TRUE(warnings[0].startsWith("Не удалось записать настройку COMMON/LAST_LOGIN"))
+            << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains('\n')) << "and why: " << warnings[0].toStdString();
+        EXPECT_EQ(settings::GetLastLogin(), QString("ADMIN"));
+    }
+    settings::SetWriteFailureNotifier({});
 }
 
 }  // namespace

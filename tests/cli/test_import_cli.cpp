@@ -245,7 +245,15 @@ TEST_P(ImportCliTest, ErrorInTheRunGivesStatusOneAndStillTheReport) {
     const CliResult r = import({}, path);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(r.err.isEmpty());
-    EXPECT_EQ(r.outText(), import::BuildReport({1, 0, 1, 0, 0, 0, 0, 0}, {}));
+    // The report says where the run stopped and why (the error also goes to
+    // the error stream), then gives the counts of the rows before.
+    const QStringList lines = r.outText().split("\r\n");
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(lines[0],
+              "ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке 3 листа, строки с 3 не загружены.");
+    EXPECT_TRUE(lines[1].startsWith("Причина: ")) << lines[1].toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(lines[1].mid(9))) << r.err.toStdString();
+    EXPECT_TRUE(r.outText().endsWith(import::BuildReport({1, 0, 1, 0, 0, 0, 0, 0}, {})));
     EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM PERSON").toInt(), 1);
     EXPECT_EQ(events(), (QStringList{"Вход в систему.|SheetIntake", "Выход из системы.|Система"}));
 }

@@ -42,6 +42,8 @@ public:
 
     Engine engine() const { return engine_; }
     QString connectionString() const { return connectionString_; }
+    // The database file (SQLite only).
+    QString sqlitePath() const { return sqlitePath_; }
     // A configured connection to it (opened on first use).
     db::Connection& connection();
 

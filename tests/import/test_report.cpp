@@ -67,4 +67,41 @@ TEST(BuildReport, CountersInOrderAndRemarksAsGathered) {
     EXPECT_EQ(Lines(import::BuildReport(c, remarks)), expected);
 }
 
+// A run that did not reach the end of the data says so first, with the sheet
+// row it stopped at (the first row not written) and why.
+TEST(BuildReport, RunThatStoppedEarlySaysWhereAndWhy) {
+    struct Case {
+        const char* label;
+        bool reachedEnd;
+        int rowsRead;
+        QString cause;
+        QStringList firstLines;  // before the statistics
+    };
+    const Case cases[] = {
+        {"reached the end", true, 40, "", {}},
+        {"Stop before any row",
+         false,
+         0,
+         "",
+         {"ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке 2 листа, строки с 2 не загружены.",
+          "Причина: остановлена оператором", ""}},
+        {"an error on the 41st row",
+         false,
+         40,
+         "Ошибка при записи в базу данных.\nUNIQUE constraint failed: PERSON.Pers_ID\n",
+         {"ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке 42 листа, строки с 42 не загружены.",
+          "Причина: Ошибка при записи в базу данных.", "UNIQUE constraint failed: PERSON.Pers_ID",
+          ""}},
+    };
+    for (const Case& c : cases) {
+        import::RunState state;
+        state.counters.FLine = c.rowsRead;
+        state.remarks = QStringList{"3 замечание"};
+        state.reachedEndOfData = c.reachedEnd;
+        state.stopCause = c.cause;
+        const QStringList plain = Lines(import::BuildReport(state.counters, state.remarks));
+        EXPECT_EQ(Lines(import::BuildReport(state)), c.firstLines + plain) << c.label;
+    }
+}
+
 }  // namespace

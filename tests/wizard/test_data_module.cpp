@@ -31,10 +31,14 @@ TEST_F(DataModule, SqlWaitCursorAroundEveryStatement) {
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     dataModule().dbMain.beforeExecute();
     dataModule().dbMain.afterExecute();
+    // Back once the program takes events again, whatever the nesting.
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "no nesting count";
 
     // A real statement (the login check) leaves the default cursor behind.
     passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {Employee(1)}));
+    QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -81,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PromptCase{"cancelled",
                                false,
                                "P1",
-                               {QStringLiteral("Ошибка при обращении к базе данных!")}}),
+                               {QStringLiteral("Ошибка при обращении к базе данных!\n\n"
+                                               "Подключение к базе данных отменено.")}}),
     [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

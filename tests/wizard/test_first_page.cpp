@@ -1,6 +1,7 @@
 // Page 1: what the form shows at start, and every way Next can fail before
 // the field page, in the order the checks run.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,9 @@ struct FailureCase {
     std::function<QString(FirstPage*)> arrange;  // returns the file field's text
     const char* message;
     bool statementRan;
+    // The cause the operator can quote, under the message: a part of it, or
+    // "*" for any; none when null.
+    const char* cause = nullptr;
 };
 
 class FirstPageFailures : public FirstPage, public testing::WithParamInterface<FailureCase> {
@@ -97,7 +101,16 @@ TEST_P(FirstPageFailures, ShowsItsMessageAndStays) {
 
     ASSERT_EQ(script.seen().size(), 1);
     EXPECT_EQ(script.seen()[0].title, QStringLiteral("Ошибка"));
-    EXPECT_EQ(script.seen()[0].text, QString::fromUtf8(c.message));
+    const QString text = script.seen()[0].text;
+    if (!c.cause) {
+        EXPECT_EQ(text, QString::fromUtf8(c.message));
+    } else {
+        const QString head = QString::fromUtf8(c.message) + QStringLiteral("\n\n");
+        EXPECT_TRUE(text.startsWith(head) && text.size() > head.size()) << text.toStdString();
+        if (QByteArray(c.cause) != "*") {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.cause))) << text.toStdString();
+        }
+    }
     EXPECT_TRUE(script.unexpected().isEmpty());
     EXPECT_TRUE(onPage("P1"));
     EXPECT_EQ(ReadSetting("COMMON", "LAST_LOGIN"), lastLogin);
@@ -125,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                         f.write("Фамилия;Имя\n");
                         return f.fileName();
                     },
-                    "Не удалось открыть файл электронной таблицы!", false},
+                    "Не удалось открыть файл электронной таблицы!", false, "*"},
+        FailureCase{"the_database_itself", [](FirstPage* t) { return t->db().sqlitePath(); },
+                    "Не удалось открыть файл электронной таблицы!", false, "Это файл базы данных"},
         FailureCase{"unknown_user",
                     [](FirstPage* t) {
                         WriteSetting("COMMON", "LAST_LOGIN", QStringLiteral("НИКТО"));
@@ -155,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          t->path(QStringLiteral("нет.db")));
                         return static_cast<FirstPageFailures*>(t)->validSheet();
                     },
-                    "Ошибка при обращении к базе данных!", false}),
+                    "Ошибка при обращении к базе данных!", false, "нет.db"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
 
 TEST_F(FirstPage, WrongPasswordThenRight) {
@@ -190,10 +205,12 @@ TEST_F(FirstPage, FindPutsTheChosenFileIntoTheField) {
 
     ModalScript script;
     QString shownFolder;
+    QStringList buttons;
     script.then([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         shownFolder = dialog->directory().absolutePath();
+        for (const QPushButton* b : dialog->findChildren<QPushButton*>()) buttons << b->text();
         dialog->reject();
     });
     script.then([&](QWidget* w) {
@@ -204,10 +221,42 @@ TEST_F(FirstPage, FindPutsTheChosenFileIntoTheField) {
     form().P1->pbFile->click();
     EXPECT_EQ(form().P1->edFile->text(), path(QStringLiteral("было.xlsx"))) << "cancel keeps it";
     EXPECT_EQ(shownFolder, QDir(dir_.path()).absolutePath());
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Отмена")))
+        << "Qt's own texts in Russian: " << buttons.join(u',').toStdString();
     form().P1->pbFile->click();
     EXPECT_EQ(form().P1->edFile->text(), QDir::toNativeSeparators(file));
     EXPECT_EQ(script.pending(), 0);
     for (const SeenDialog& d : script.unexpected()) ADD_FAILURE() << d.text.toStdString();
+}
+
+// The operator types the start of a name (the completion list opens) and
+// presses Enter: the dialog is gone and nothing is left to take the keys.
+TEST_F(FirstPage, NameTypedIntoTheFileDialogAndEnterLeaveNoPopup) {
+    // Latin names: the test types them key by key.
+    const QString file = writeSheet(QStringLiteral("staff.xlsx"), {Employee(1)});
+    writeSheet(QStringLiteral("staff-2.xlsx"), {Employee(2)});
+    start();
+    form().P1->edFile->setText(path(QStringLiteral("было.xlsx")));
+    ModalScript script;
+    bool completionShown = false;
+    script.then([&](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->clear();
+        QTest::qWait(300);  // the folder is listed
+        QTest::keyClicks(name, QStringLiteral("sta"));
+        completionShown = QTest::qWaitFor([] { return QApplication::activePopupWidget(); }, 2000);
+        QTest::keyClicks(name, QStringLiteral("ff.xlsx"));
+        QTest::keyClick(name, Qt::Key_Return);
+        // A completion list left open takes the Enter for itself.
+        if (w->isVisible()) QTest::keyClick(name, Qt::Key_Return);
+    });
+    form().P1->pbFile->click();
+    EXPECT_TRUE(completionShown) << "the completion list came up while typing";
+    EXPECT_EQ(form().P1->edFile->text(), QDir::toNativeSeparators(file));
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(script.unexpected().isEmpty());
 }
 
 TEST_F(FirstPage, EnterPressesNextAndEscapePressesClose) {

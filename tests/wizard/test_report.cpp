@@ -137,5 +137,23 @@ TEST_F(Report, UnwritableFileGivesAnErrorAndNoNotice) {
     EXPECT_EQ(form().P3->meReport->toPlainText(), memo);
 }
 
+// The save dialog replaces a file without asking; the database file itself
+// is refused and stays whole.
+TEST_F(Report, SavingOverTheDatabaseFileIsRefused) {
+    const QString database = db().sqlitePath();
+    const qint64 size = QFileInfo(database).size();
+    ModalScript script;
+    script.then(SaveAs(database)).press(QStringLiteral("OK"));
+    form().P3->pbReportSave->click();
+
+    ASSERT_EQ(script.seen().size(), 2);
+    EXPECT_EQ(script.seen()[1].name, QStringLiteral("dlgException"));
+    EXPECT_TRUE(script.seen()[1].text.contains(QStringLiteral("файл базы данных")))
+        << script.seen()[1].text.toStdString();
+    EXPECT_EQ(QFileInfo(database).size(), size);
+    EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+              QStringLiteral("ok"));
+}
+
 }  // namespace
 }  // namespace wiztest

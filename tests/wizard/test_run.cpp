@@ -31,13 +31,14 @@ QList<test::SheetRow> Employees(int count) {
     return rows;
 }
 
-// Acts once, between rows, when the line counter shows the given value.
+// Acts once, between rows, when the run has read the given number of rows
+// (the labels show counts only every so often).
 class AtLine : public QObject {
 public:
-    AtLine(QLabel* laLine, const QString& value, std::function<void()> act) {
+    AtLine(const import::RunState& state, int lines, std::function<void()> act) {
         timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, [this, laLine, value, act] {
-            if (laLine->text() != value) return;
+        connect(&timer_, &QTimer::timeout, this, [this, &state, lines, act] {
+            if (state.counters.FLine != lines) return;
             timer_.stop();
             act();
         });
@@ -138,7 +139,7 @@ TEST_P(RunStop, AsksAndEndsOrGoesOn) {
 
     ModalScript script;
     script.press(QString::fromUtf8(c.answer));
-    AtLine at(form().P2->laLine, QStringLiteral("2"), [&] { c.trigger(form()); });
+    AtLine at(form().runState(), 2, [&] { c.trigger(form()); });
     pressStart();
 
     EXPECT_EQ(script.seenTexts(),
@@ -149,6 +150,13 @@ TEST_P(RunStop, AsksAndEndsOrGoesOn) {
     EXPECT_TRUE(form().isVisible());
     EXPECT_TRUE(onPage("P3"));
     EXPECT_TRUE(form().reportText().contains(QStringLiteral("считано строк: %1\r\n").arg(c.lines)));
+    // A stopped run's report says so first; the memo, the copy and the saved
+    // file all take this text.
+    const QString first = form().reportText().section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_EQ(first, c.lines == 8 ? QStringLiteral("СТАТИСТИКА")
+                                  : QStringLiteral("ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке "
+                                                   "4 листа, строки с 4 не загружены."));
+    EXPECT_TRUE(form().P3->meReport->toPlainText().startsWith(first + u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,7 +178,12 @@ TEST_F(Run, OverwriteForAllAsksOnce) {
     passFirstPage(writeSheet(QStringLiteral("in.xlsx"), rows));
 
     ModalScript script;
-    script.then([](QWidget* w) {
+    script.then([this](QWidget* w) {
+        // The counts of the rows before the question are on show, however
+        // short the time since the last redraw.
+        EXPECT_EQ(form().P2->laLine->text(), QStringLiteral("3"));
+        EXPECT_EQ(form().P2->laAdd->text(), QStringLiteral("3"));
+        EXPECT_EQ(form().P2->pbRows->value(), 3);
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
@@ -221,9 +234,14 @@ TEST_F(Run, ErrorEndsTheRunWithItsTextAndTheReportFollows) {
     EXPECT_FALSE(script.seen()[0].text.isEmpty());
     EXPECT_TRUE(onPage("P3"));
     EXPECT_EQ(form().runState().counters.FLine, 1);
+    // The report names the row the error stopped at and the error's text.
+    EXPECT_TRUE(form().reportText().startsWith(
+        QStringLiteral("ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке 3 листа, строки с 3 не "
+                       "загружены.\r\nПричина: ") +
+        QString(script.seen()[0].text).replace(u'\n', QStringLiteral("\r\n"))))
+        << form().reportText().toStdString();
     EXPECT_TRUE(
-        form().reportText().startsWith(QStringLiteral("СТАТИСТИКА\r\n\r\nсчитано строк: 1\r\n")));
-    EXPECT_FALSE(form().reportText().contains(script.seen()[0].text));
+        form().reportText().contains(QStringLiteral("\r\nСТАТИСТИКА\r\n\r\nсчитано строк: 1\r\n")));
 }
 
 }  // namespace

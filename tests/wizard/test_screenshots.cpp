@@ -6,12 +6,15 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 
 #include "modal_script.h"
 #include "wizard/fields_page.h"
@@ -28,7 +31,11 @@ void Save(QWidget* w, const QString& name) {
     QCoreApplication::processEvents();
     QPixmap picture;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        picture = w->screen()->grabWindow(w->winId());
+        // From the screen, with the window manager's frame and title.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(150);
+        const QRect frame = w->frameGeometry();
+        picture = w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     } else {
         picture = w->grab();
     }
@@ -62,7 +69,21 @@ TEST_F(Screenshots, EveryPage) {
     form().P1->edPsw->setText(QString::fromUtf8(kPassword));
     Save(&form(), QStringLiteral("1-login"));
 
+    // Qt's own texts: the file dialog and a context menu.
     ModalScript script;
+    script.then([](QWidget* dialog) {
+        QTest::qWait(500);  // the folder is listed
+        Save(dialog, QStringLiteral("8-open-dialog"));
+        PressButton(dialog, QStringLiteral("Отмена"));
+    });
+    form().P1->pbFile->click();
+    {
+        std::unique_ptr<QMenu> menu(form().P1->edFile->createStandardContextMenu());
+        menu->popup(form().P1->edFile->mapToGlobal(QPoint(20, 10)));
+        QTest::qWait(200);
+        Save(menu.get(), QStringLiteral("9-context-menu"));
+    }
+
     script.then(Shoot(QStringLiteral("5-error"), QStringLiteral("OK")));
     form().P1->edFile->setText(path(QStringLiteral("нет.xlsx")));
     form().P1->pbNext->click();
@@ -74,15 +95,25 @@ TEST_F(Screenshots, EveryPage) {
     QTimer during;
     during.setInterval(0);
     QObject::connect(&during, &QTimer::timeout, [&] {
-        if (shot || form().P2->laLine->text() != QStringLiteral("150")) return;
+        if (shot || form().runState().counters.FLine < 150) return;
         shot = true;
         Save(&form(), QStringLiteral("3-progress"));
+        // The notice the run shows while another program holds the database.
+        form().P2->showDatabaseWaiting(true);
+        Save(&form(), QStringLiteral("3b-database-busy"));
+        form().P2->showDatabaseWaiting(false);
     });
     during.start();
     script.then(Shoot(QStringLiteral("6-overwrite"), QStringLiteral("Нет")));
     form().P11->Button1->click();
     during.stop();
     Save(&form(), QStringLiteral("4-report"));
+    script.then([](QWidget* dialog) {
+        QTest::qWait(500);
+        Save(dialog, QStringLiteral("10-save-dialog"));
+        PressButton(dialog, QStringLiteral("Отмена"));
+    });
+    form().P3->pbReportSave->click();
 
     script.then(Shoot(QStringLiteral("7-confirm"), QStringLiteral("No")));
     form().close();

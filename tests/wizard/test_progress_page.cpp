@@ -1,0 +1,56 @@
+// The progress page keeps its layout while the counts change: relaying the
+// page (and its word-wrapped header) for every new value cost more than the
+// rows themselves.
+
+#include <QEvent>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "qt_print.h"
+#include "wizard/progress_page.h"
+#include "wizard_fixture.h"
+
+namespace wiztest {
+namespace {
+
+class LayoutRequests : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+class ProgressPageLayout : public WizardTest {};
+
+TEST_F(ProgressPageLayout, NewCountsAndTheBusyNoticeLayNothingOutAgain) {
+    useDatabase(test::Engine::SQLite);
+    start();
+    wizard::ProgressPage& page = *form().P2;
+    form().PC->setCurrentWidget(&page);
+    QTest::qWait(50);
+    const QRect header = page.laProcess->geometry();
+    LayoutRequests requests;
+    page.installEventFilter(&requests);
+
+    import::CardCounters counts;
+    for (int n : {1, 9, 10, 999, 1000, 65535, 1048575}) {
+        counts.FLine = counts.FAdd = counts.FEducation = n;
+        page.showCounters(counts);
+        page.showRemarkCount(n);
+        page.showProgress(n, 1048575);
+        page.showDatabaseWaiting(n % 2 == 1);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(page.laProcess->geometry(), header);
+    EXPECT_EQ(page.laLine->text(), QStringLiteral("1048575"));
+    EXPECT_GE(page.laLine->width(), page.laLine->sizeHint().width()) << "the value fits";
+}
+
+}  // namespace
+}  // namespace wiztest
