@@ -116,7 +116,16 @@ step() {
   [ -f "$stamps/$name" ] && return
   say "$name: сборка, журнал $logs/$name.log"
   local started=$SECONDS
-  if ! "$fn" >"$logs/$name.log" 2>&1; then
+  # Not in an `if`: there errexit would be off inside the function.
+  local status=0
+  set +e
+  (
+    set -e
+    "$fn"
+  ) >"$logs/$name.log" 2>&1
+  status=$?
+  set -e
+  if [ $status -ne 0 ]; then
     tail -30 "$logs/$name.log"
     echo "$name: сборка не удалась, журнал $logs/$name.log" >&2
     exit 1
@@ -125,14 +134,22 @@ step() {
   say "$name: готово за $(((SECONDS - started) / 60)) мин"
 }
 
-cmake_dep() { # SOURCE BUILD [cmake options...]
+cmake_configure() { # SOURCE BUILD [cmake options...]
   local source=$1 dir=$2
   shift 2
   rm -rf "$dir"
   "${nice[@]}" cmake -S "$source" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
-  "${nice[@]}" cmake --build "$dir" -j "$jobs"
-  cmake --install "$dir"
+}
+
+cmake_install() { # BUILD
+  "${nice[@]}" cmake --build "$1" -j "$jobs"
+  cmake --install "$1"
+}
+
+cmake_dep() { # SOURCE BUILD [cmake options...]
+  cmake_configure "$@"
+  cmake_install "$2"
 }
 
 # One sqlite3.dll for the Qt driver and the program: the program drives the
@@ -171,9 +188,14 @@ build_expat() {
   local source
   source=$(source_dir expat)
   [ -f "$source/expat/CMakeLists.txt" ] && source=$source/expat
-  cmake_dep "$source" "$cache/build/expat" -DEXPAT_SHARED_LIBS=ON -DEXPAT_BUILD_TOOLS=OFF \
+  local dir=$cache/build/expat
+  cmake_configure "$source" "$dir" -DEXPAT_SHARED_LIBS=ON -DEXPAT_BUILD_TOOLS=OFF \
     -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF \
     -DEXPAT_BUILD_FUZZERS=OFF
+  # Debian's patches test `#if XML_DTD == 1`, as its autotools build defines
+  # it; the CMake build defines it empty.
+  sed -i -E 's/^#define (XML_DTD|XML_NS)$/#define \1 1/' "$dir/expat_config.h"
+  cmake_install "$dir"
 }
 
 build_libzip() {
@@ -303,16 +325,22 @@ runtime_dlls() {
   done
 }
 
-install_packages
-case "$what" in
-  deps) build_deps ;;
-  project) build_project ;;
-  all)
-    build_deps
-    build_project
-    ;;
-  *)
-    echo "Использование: $0 [deps|project|all]" >&2
-    exit 2
-    ;;
-esac
+# One call, read whole before it runs: editing this file during a long build
+# cannot change what the running build does next.
+main() {
+  install_packages
+  case "$what" in
+    deps) build_deps ;;
+    project) build_project ;;
+    all)
+      build_deps
+      build_project
+      ;;
+    *)
+      echo "Использование: $0 [deps|project|all]" >&2
+      exit 2
+      ;;
+  esac
+}
+main
+exit

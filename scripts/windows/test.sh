@@ -5,6 +5,7 @@
 # files. Run scripts/windows/build.sh first.
 #
 #   SI_WINDOWS_BUILD  the project's build folder (default build-windows/)
+#   SI_WINDOWS_CACHE  build.sh's cache folder (Qt's test library for the suites)
 #   SI_WINDOWS_SHOTS  when set, a folder for screenshots of the wizard's pages
 #   SI_WINDOWS_SUITES suites to run (default: every tests/test_*.exe)
 # Wine gets a prefix of its own in the build folder; the run never touches
@@ -14,6 +15,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build=${SI_WINDOWS_BUILD:-$repo/build-windows}
+cache=${SI_WINDOWS_CACHE:-$HOME/.cache/sheetintake-windows}
 dist=$build/SheetIntake
 work=$build/wine-run
 shots=${SI_WINDOWS_SHOTS:-}
@@ -62,7 +64,7 @@ for f in "$dist/sheetintake.exe" "$dist/sheetintake-cli.exe" "$dist/sqldrivers/q
     fail "$(basename "$f") does not import sqlite3.dll"
   fi
 done
-if x86_64-w64-mingw32-nm "$build/sheetintake-cli.exe" 2>/dev/null | grep -q ' T sqlite3_step$'; then
+if x86_64-w64-mingw32-nm "$build/sheetintake-cli.exe" 2>/dev/null | grep -q ' T sqlite3_initialize$'; then
   fail "sheetintake-cli.exe carries its own copy of SQLite"
 fi
 
@@ -138,6 +140,9 @@ xvfb=$!
 sleep 1
 export SI_TEST_DATA
 SI_TEST_DATA=$(winpath "$repo/tests/data")
+# The suites find the program's DLLs in the portable folder, Qt's test
+# library in the cache.
+dll_path="$(winpath "$dist");$(winpath "$cache/qt/bin")"
 suites=${SI_WINDOWS_SUITES:-$(cd "$build/tests" && ls test_*.exe 2>/dev/null)}
 for suite in $suites; do
   suite=${suite%.exe}
@@ -145,7 +150,7 @@ for suite in $suites; do
   # Widget suites on the windows platform with a display: under wine the
   # offscreen platform spends minutes of processor time starting.
   if (cd "$build/tests" && DISPLAY=$display QT_QPA_PLATFORM=windows \
-    QT_PLUGIN_PATH="$(winpath "$dist")" WINEPATH="$(winpath "$dist")" \
+    QT_PLUGIN_PATH="$(winpath "$dist")" WINEPATH="$dll_path" \
     timeout 1200 wine "./$suite.exe" --gtest_color=no >"$log" 2>&1); then
     pass "$suite: $(grep -E '^\[  PASSED  \]' "$log" | tail -1)"
   else
