@@ -114,15 +114,16 @@ export PKG_CONFIG_PATH=
 step() {
   local name=$1 fn=$2
   [ -f "$stamps/$name" ] && return
-  say "$name: сборка, журнал $logs/$name.log"
+  say "$name: сборка, журнал $logs/$name.log (дописывается)"
   local started=$SECONDS
   # Not in an `if`: there errexit would be off inside the function.
   local status=0
   set +e
+  echo "== $(date -u '+%F %T') UTC" >>"$logs/$name.log"
   (
     set -e
     "$fn"
-  ) >"$logs/$name.log" 2>&1
+  ) >>"$logs/$name.log" 2>&1
   status=$?
   set -e
   if [ $status -ne 0 ]; then
@@ -235,20 +236,25 @@ build_gtest() {
 build_qt() {
   local source bld=$cache/build/qt
   source=$(source_dir qt6-base)
-  rm -rf "$bld" "$qt"
-  "${nice[@]}" cmake -S "$source" -B "$bld" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$qt" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
-    -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF \
-    -DFEATURE_sql=ON -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON -DFEATURE_sql_odbc=ON \
-    -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF \
-    -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF \
-    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
-    -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.dll.a"
+  local options=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$qt"
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
+    -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF
+    -DFEATURE_sql=ON -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON -DFEATURE_sql_odbc=ON
+    -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF
+    -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.dll.a")
+  # An interrupted build with the same options goes on where it stopped.
+  if [ "$(cat "$bld/.options" 2>/dev/null)" != "${options[*]}" ]; then
+    rm -rf "$bld" "$qt"
+    "${nice[@]}" cmake -S "$source" -B "$bld" "${options[@]}"
+    printf '%s' "${options[*]}" >"$bld/.options"
+  fi
   "${nice[@]}" cmake --build "$bld" -j "$jobs"
   cmake --install "$bld"
 }
