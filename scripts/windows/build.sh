@@ -302,7 +302,11 @@ package() {
   runtime_dlls "$dist"
   # Qt looks for plugins next to the program.
   printf '[Paths]\nPlugins = .\n' >"$dist/qt.conf"
-  iconv -f UTF-8 -t UTF-8 "$here/README-operator.txt" | sed 's/$/\r/' >"$dist/README.txt"
+  # UTF-8 with a byte-order mark and CR LF: Notepad of any Windows shows it.
+  {
+    printf '\xEF\xBB\xBF'
+    sed 's/$/\r/' "$here/README-operator.txt"
+  } >"$dist/README.txt"
   (cd "$build" && zip -qr9 SheetIntake.zip SheetIntake)
   say "Готово: $dist и $build/SheetIntake.zip"
 }
