@@ -207,7 +207,16 @@ build_libzip() {
 }
 
 build_xlsxwriter() {
-  cmake_dep "$(source_dir libxlsxwriter)" "$cache/build/xlsxwriter" -DBUILD_SHARED_LIBS=ON \
+  local source
+  source=$(source_dir libxlsxwriter)
+  # Built with mingw it opens files with the ANSI code page; the program gives
+  # it UTF-8 names, as to libzip, so it takes its Windows path (UTF-8 names
+  # opened as UTF-16) with mingw too.
+  perl -0pi -e 's/#ifdef __MINGW32__\n#undef _WIN32\n#endif\n//g' \
+    "$source/src/packager.c" "$source/src/utility.c"
+  perl -0pi -e 's/if\(MSVC\)(\s+list\(APPEND LXW_SOURCES third_party\/minizip\/iowin32\.c\))/if(WIN32)$1/' \
+    "$source/CMakeLists.txt"
+  cmake_dep "$source" "$cache/build/xlsxwriter" -DBUILD_SHARED_LIBS=ON \
     -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
     -DZLIB_ROOT="$sysroot"
   # The project finds it through pkg-config; the CMake build writes no .pc.

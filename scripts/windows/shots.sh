@@ -44,7 +44,9 @@ done
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 shot 1-login
 
-# Login: the login field has the focus; the password comes next.
+# Login: the login field has the focus (filled with the default login); the
+# password comes next.
+xdotool key ctrl+a
 xdotool type --delay 50 ADMIN
 xdotool key Tab
 xdotool type --delay 50 demo

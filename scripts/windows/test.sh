@@ -37,20 +37,21 @@ fail() {
 
 rm -rf "$work"
 mkdir -p "$work"
-if [ ! -d "$WINEPREFIX" ]; then
-  echo "== Создаётся префикс wine: $WINEPREFIX"
-  wineboot --init >/dev/null 2>&1
-fi
 # One wine server for the whole run: every program starts in about a second.
+mkdir -p "$WINEPREFIX"
 wineserver -p &
 server=$!
 xvfb=""
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   wineserver -k 2>/dev/null || true
   wait "$server" 2>/dev/null || true
 }
 trap cleanup EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== Создаётся префикс wine: $WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+fi
 
 winpath() { winepath -w "$1" 2>/dev/null; }
 cli() { wine "$dist/sheetintake-cli.exe" "$@"; }
@@ -140,6 +141,8 @@ xvfb=$!
 sleep 1
 export SI_TEST_DATA
 SI_TEST_DATA=$(winpath "$repo/tests/data")
+# The suites start from empty settings, as on a fresh machine.
+wine reg delete 'HKCU\Software\Tessan' /f >/dev/null 2>&1 || true
 # The suites find the program's DLLs in the portable folder, Qt's test
 # library in the cache.
 dll_path="$(winpath "$dist");$(winpath "$cache/qt/bin")"
