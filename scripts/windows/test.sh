@@ -26,6 +26,9 @@ shots=${SI_WINDOWS_SHOTS:-}
 }
 
 export WINEPREFIX=$build/wine-prefix WINEARCH=win64 WINEDEBUG=-all
+# Wine maps Windows file names to Unix ones in the locale's encoding: with a
+# locale that is not installed, Cyrillic names cannot be made.
+export LC_ALL=C.UTF-8
 # No Mono or Gecko prompts while the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 failures=0
