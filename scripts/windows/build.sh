@@ -65,7 +65,7 @@ fetch_sources() {
   mkdir -p "$cache/apt/lists/partial" "$src" "$logs" "$stamps"
   local list=$cache/apt/sources.list
   cat >"$list" <<'EOF'
-deb-src http://deb.debian.org/debian bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
 EOF
   local apt=(apt-get -q -o "Dir::Etc::SourceList=$list" -o Dir::Etc::SourceParts=/dev/null
     -o "Dir::State::Lists=$cache/apt/lists" -o APT::Sandbox::User=root)
