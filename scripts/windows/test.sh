@@ -139,7 +139,7 @@ fi
 
 # --- the test suites ---------------------------------------------------------
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp -ac >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 export SI_TEST_DATA
@@ -149,13 +149,20 @@ wine reg delete 'HKCU\Software\Tessan' /f >/dev/null 2>&1 || true
 # The suites find the program's DLLs in the portable folder, Qt's test
 # library in the cache.
 dll_path="$(winpath "$dist");$(winpath "$cache/qt/bin")"
+# With screenshots asked for, the widget suite also saves its own grab of
+# every page.
+grabs=""
+if [ -n "$shots" ]; then
+  mkdir -p "$shots/grabs"
+  grabs=$(winpath "$shots/grabs")
+fi
 suites=${SI_WINDOWS_SUITES:-$(cd "$build/tests" && ls test_*.exe 2>/dev/null)}
 for suite in $suites; do
   suite=${suite%.exe}
   log=$work/$suite.log
   # Widget suites on the windows platform with a display: under wine the
   # offscreen platform spends minutes of processor time starting.
-  if (cd "$build/tests" && DISPLAY=$display QT_QPA_PLATFORM=windows \
+  if (cd "$build/tests" && DISPLAY=$display QT_QPA_PLATFORM=windows SI_SCREENSHOT_DIR=$grabs \
     QT_PLUGIN_PATH="$(winpath "$dist")" WINEPATH="$dll_path" \
     timeout 1200 wine "./$suite.exe" --gtest_color=no >"$log" 2>&1); then
     pass "$suite: $(grep -E '^\[  PASSED  \]' "$log" | tail -1)"
