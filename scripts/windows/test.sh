@@ -90,7 +90,7 @@ if cli template "$(winpath "$work/шаблон.xlsx")" >"$work/template.out" 2>&
 else
   fail "template: $(cat "$work/template.out")"
 fi
-python3 "$repo/scripts/demo_workbook.py" "$work/шаблон.xlsx" "$work/сотрудники.xlsx"
+/usr/bin/python3 "$repo/scripts/demo_workbook.py" "$work/шаблон.xlsx" "$work/сотрудники.xlsx"
 
 cli cells --rows 2-3 "$(winpath "$work/сотрудники.xlsx")" >"$work/cells.out" 2>"$work/cells.err" || true
 if [ "$(wc -l <"$work/cells.out")" -eq 2 ] && head -1 "$work/cells.out" | grep -q '"row": 2'; then
@@ -103,7 +103,7 @@ fi
 key='HKCU\Software\Tessan\Velmor\Settings'
 wine reg add "$key\\CONNECTION" /v CONNECTION_STRING /t REG_SZ /f \
   /d "Provider=SQLite;Data Source=$(winpath "$db")" >/dev/null 2>&1
-rows=$(python3 -c 'import openpyxl,sys; print(openpyxl.load_workbook(sys.argv[1]).active.max_row - 1)' \
+rows=$(/usr/bin/python3 -c 'import openpyxl,sys; print(openpyxl.load_workbook(sys.argv[1]).active.max_row - 1)' \
   "$work/сотрудники.xlsx")
 status=0
 cli import --login admin --password-file "$(winpath "$work/password.txt")" \
