@@ -138,7 +138,10 @@ else
 fi
 
 # --- the test suites ---------------------------------------------------------
-display=:$((90 + RANDOM % 100))
+# A display no other X server holds (xvfb-run takes :99).
+n=150
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+display=:$n
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp -ac >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
