@@ -357,14 +357,14 @@ runtime_dlls() {
     while read -r name; do
       [ -f "$dist/$name" ] && continue
       for dir in "${search[@]}"; do
-        file=$(find "$dir" -maxdepth 1 -iname "$name" -print -quit 2>/dev/null)
+        file=$(find "$dir" -maxdepth 1 -iname "$name" -print -quit 2>/dev/null || true)
         if [ -n "$file" ]; then
           cp "$file" "$dist/"
           changed=1
           break
         fi
       done
-    done < <(find "$dist" -iname '*.exe' -o -iname '*.dll' | xargs -r $triplet-objdump -p |
+    done < <(find "$dist" \( -iname '*.exe' -o -iname '*.dll' \) -exec $triplet-objdump -p {} + |
       sed -n 's/^\s*DLL Name: //p' | sort -u)
   done
 }
