@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "support/error.h"
+#include "support/library_file_name.h"
 
 namespace sheet {
 
@@ -77,7 +78,7 @@ QString ResolvePartTarget(const QString& sourcePart, const QString& target) {
 XlsxPackage::XlsxPackage(const QString& path, const XlsxLimits& limits)
     : fileName_(QFileInfo(path).fileName()), limits_(limits) {
     int error = 0;
-    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    archive_ = zip_open(LibraryFileName(path).constData(), ZIP_RDONLY, &error);
     if (!archive_) ThrowDamaged(fileName_, ZipProblem(error));
 
     const zip_int64_t entries = zip_get_num_entries(archive_, 0);

@@ -13,6 +13,7 @@
 #include "app/cli/commands.h"
 #include "import/code_lists.h"
 #include "sheet/columns.h"
+#include "support/library_file_name.h"
 
 namespace cli {
 
@@ -153,7 +154,7 @@ int Template(const QStringList& args) {
         PrintErr(QStringLiteral("Файл уже существует: %1").arg(path));
         return kExitNothingRan;
     }
-    TemplateWriter writer(QFile::encodeName(path));
+    TemplateWriter writer(LibraryFileName(path));
     if (!writer.ok()) {
         PrintErr(QStringLiteral("Не удалось создать файл: %1").arg(path));
         return kExitRunError;

@@ -2,6 +2,10 @@
 #include <QTextStream>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "app/cli/commands.h"
 
 namespace {
@@ -25,9 +29,29 @@ const Command kCommands[] = {
     {"template", cli::Template},
 };
 
+#ifdef Q_OS_WIN
+// Everything the commands print is UTF-8; a Windows console shows it only in
+// the UTF-8 code page. The console's own page comes back at exit.
+class Utf8Console {
+public:
+    Utf8Console() : previous_(GetConsoleOutputCP()) { SetConsoleOutputCP(CP_UTF8); }
+    ~Utf8Console() {
+        if (previous_ != 0) SetConsoleOutputCP(previous_);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    UINT previous_;
+};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    const Utf8Console console;
+#endif
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();

@@ -167,8 +167,15 @@ TEST(LoginConnection, UnusableConnectionsAreADatabaseError) {
         {"Provider=Oracle;Data Source=x", "Oracle"},
         {"Provider=SQLite;Data Source=" + dir.filePath("нет.db"), "не найден"},
         {"Provider=SQLite;Data Source=" + dir.filePath("empty.db"), "USERS"},
+#ifdef Q_OS_WIN
+        // The Windows build has no PostgreSQL driver (psqlODBC serves there);
+        // the Access file is looked for before the driver is asked.
+        {"Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=x", "QPSQL"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=host.mdb", "не найден"},
+#else
         {"Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=x", "подключиться"},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=host.mdb", "Microsoft Access"},
+#endif
         {"Provider=MSDASQL;DSN=no_such_source_here", "подключиться"},
     };
     for (const auto& [connectionString, reason] : cases) {

@@ -1,4 +1,5 @@
-// The settings store: an INI file under $XDG_CONFIG_HOME here.
+// The settings store: an INI file under $XDG_CONFIG_HOME, on Windows the
+// registry key shared with the host program.
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include "app/ini_text.h"
 #include "app/settings.h"
 #include "app/settings_values.h"
+#include "common/settings_store.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "support/error.h"
@@ -23,8 +25,12 @@ protected:
         ASSERT_TRUE(folder.isValid());
         saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+        registry = std::make_unique<test::SettingsSandbox>();
     }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", saved); }
+    void TearDown() override {
+        registry.reset();
+        qputenv("XDG_CONFIG_HOME", saved);
+    }
 
     QString iniPath() const { return folder.filePath("Tessan/Velmor/Settings.ini"); }
     // Writes the file as an administrator would, by hand.
@@ -35,12 +41,15 @@ protected:
         file.write(text);
     }
     void store(const char* section, const char* name, const QVariant& value) {
-        QSettings s(iniPath(), QSettings::IniFormat);
-        s.setValue(QString(section) + "/" + name, value);
+        test::OpenSettingsStore()->setValue(QString(section) + "/" + name, value);
+    }
+    QVariant stored(const char* section, const char* name) {
+        return test::OpenSettingsStore()->value(QString(section) + "/" + name);
     }
 
     QTemporaryDir folder;
     QByteArray saved;
+    std::unique_ptr<test::SettingsSandbox> registry;
 };
 
 TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
@@ -59,20 +68,20 @@ TEST_F(SettingsTest, OwnValuesAreStoredInTheUsersConfigurationFolder) {
     settings::SetLastLogin("ИВАНОВ");
     settings::SaveFileName(file);
     settings::SaveKeepData(true);
+#ifndef Q_OS_WIN
     EXPECT_TRUE(QFile::exists(iniPath()));
+#endif
     EXPECT_EQ(settings::GetLastLogin(), QString("ИВАНОВ"));
     EXPECT_EQ(settings::LoadFileName(), file);
     EXPECT_TRUE(settings::LoadKeepData());
 
-    QSettings raw(iniPath(), QSettings::IniFormat);
-    EXPECT_EQ(raw.value("COMMON/LAST_LOGIN").toString(), QString("ИВАНОВ"));
-    EXPECT_EQ(raw.value("SheetIntake/KeepData").toString(), QString("1"));
+    EXPECT_EQ(stored("COMMON", "LAST_LOGIN").toString(), QString("ИВАНОВ"));
+    EXPECT_EQ(stored("SheetIntake", "KeepData").toString(), QString("1"));
 
     settings::SaveKeepData(false);
     EXPECT_FALSE(settings::LoadKeepData());
-    EXPECT_TRUE(QSettings(iniPath(), QSettings::IniFormat).contains("SheetIntake/KeepData"));
-    EXPECT_EQ(QSettings(iniPath(), QSettings::IniFormat).value("SheetIntake/KeepData").toString(),
-              QString(""));
+    EXPECT_TRUE(test::OpenSettingsStore()->contains("SheetIntake/KeepData"));
+    EXPECT_EQ(stored("SheetIntake", "KeepData").toString(), QString(""));
 }
 
 TEST_F(SettingsTest, KeepDataIsTickedOnlyForTheExactTextOne) {
@@ -87,6 +96,20 @@ TEST_F(SettingsTest, KeepDataIsTickedOnlyForTheExactTextOne) {
     }
 }
 
+#ifdef Q_OS_WIN
+// The host program may keep numbers as DWORD values or as decimal text.
+TEST_F(SettingsTest, ConnectionSectionIsReadFromTheRegistry) {
+    store("CONNECTION", "CONNECTION_STRING", "Provider=SQLite;Data Source=C:\\Кадры\\host.db");
+    store("CONNECTION", "CONNECTION_PROMPT", 1);
+    store("CONNECTION", "CONNECTION_TIMEOUT", 20);
+    store("CONNECTION", "COMMAND_TIMEOUT", QString("600"));
+    const db::ConnectionOptions o = settings::ReadConnectionOptions();
+    EXPECT_EQ(o.connectionString, QString("Provider=SQLite;Data Source=C:\\Кадры\\host.db"));
+    EXPECT_TRUE(o.prompt);
+    EXPECT_EQ(o.connectionTimeoutSec, 20);
+    EXPECT_EQ(o.commandTimeoutSec, 600);
+}
+#else
 TEST_F(SettingsTest, ConnectionSectionIsReadFromAHandWrittenFile) {
     writeIni(
         "[CONNECTION]\n"
@@ -100,6 +123,7 @@ TEST_F(SettingsTest, ConnectionSectionIsReadFromAHandWrittenFile) {
     EXPECT_EQ(o.connectionTimeoutSec, 20);
     EXPECT_EQ(o.commandTimeoutSec, 600);
 }
+#endif
 
 struct NumberCase {
     QVariant stored;

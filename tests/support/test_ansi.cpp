@@ -1,7 +1,13 @@
-// Windows-1251 conversion, checked against glibc's iconv table.
+// Windows-1251 conversion, checked against the system's own table: glibc's
+// iconv, or Windows' code page 1251.
 
 #include <gtest/gtest.h>
+#include <QtGlobal>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include "support/ansi.h"
 
@@ -39,23 +45,43 @@ TEST(Ansi, EveryByteRoundTrips) {
     EXPECT_EQ(ToAnsi(FromAnsi(all)).toHex(' '), all.toHex(' '));
 }
 
-TEST(Ansi, AgreesWithIconvOnEveryDefinedByte) {
+// One byte through the system's table; false for a byte the code page
+// leaves undefined.
+bool SystemDecode(char byte, QString& text) {
+#ifdef Q_OS_WIN
+    wchar_t out[4] = {};
+    const int n = MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, &byte, 1, out, 4);
+    // Windows passes an undefined byte through as the C1 control of its number.
+    if (n <= 0 || (out[0] >= 0x80 && out[0] < 0xA0)) return false;
+    text = QString::fromWCharArray(out, n);
+    return true;
+#else
     iconv_t cd = iconv_open("UTF-8", "CP1251");
-    ASSERT_NE(cd, iconv_t(-1));
+    if (cd == iconv_t(-1)) return false;
+    char in[1] = {byte};
+    char out[8] = {};
+    char* inp = in;
+    char* outp = out;
+    size_t inLeft = 1;
+    size_t outLeft = sizeof out;
+    const bool defined = iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1);
+    iconv_close(cd);
+    if (defined) text = QString::fromUtf8(out, outp - out);
+    return defined;
+#endif
+}
+
+TEST(Ansi, AgreesWithTheSystemTableOnEveryDefinedByte) {
+    int defined = 0;
     for (int b = 0x80; b < 0x100; ++b) {
-        char in[1] = {char(b)};
-        char out[8] = {};
-        char* inp = in;
-        char* outp = out;
-        size_t inLeft = 1;
-        size_t outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1)) continue;  // undefined byte
-        const QString expected = QString::fromUtf8(out, outp - out);
+        QString expected;
+        if (!SystemDecode(char(b), expected)) continue;
+        ++defined;
         EXPECT_EQ(FromAnsi(QByteArray(1, char(b))), expected) << "byte " << std::hex << b;
         EXPECT_EQ(ToAnsi(expected), QByteArray(1, char(b))) << "byte " << std::hex << b;
     }
-    iconv_close(cd);
+    // Code page 1251 leaves one byte of the upper half undefined.
+    EXPECT_EQ(defined, 127) << "the system has no usable table for code page 1251";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include "common/settings_store.h"
 #include "wizard/startup.h"
 
 namespace {
@@ -16,11 +17,17 @@ public:
         config_ = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(config_->isValid());
         qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+        registry_ = std::make_unique<test::SettingsSandbox>();
         wizard::InitApplication();
     }
-    void TearDown() override { config_.reset(); }
+    void TearDown() override {
+        registry_.reset();
+        config_.reset();
+    }
 
 private:
+    // On Windows the store is the registry: its values come back afterwards.
+    std::unique_ptr<test::SettingsSandbox> registry_;
     std::unique_ptr<QTemporaryDir> config_;
 };
 

@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 
+#include "common/settings_store.h"
 #include "modal_script.h"
 #include "qt_print.h"
 #include "wizard/fields_page.h"
@@ -21,17 +22,21 @@ QString SettingsFile() {
 }
 
 void ClearSettings() {
+#ifdef Q_OS_WIN
+    test::OpenSettingsStore()->clear();
+#else
     QFile::remove(SettingsFile());
+#endif
 }
 
 void WriteSetting(const char* section, const char* key, const QVariant& value) {
-    QSettings store(SettingsFile(), QSettings::IniFormat);
-    store.setValue(QString::fromUtf8(section) + u'/' + QString::fromUtf8(key), value);
+    test::OpenSettingsStore()->setValue(QString::fromUtf8(section) + u'/' + QString::fromUtf8(key),
+                                        value);
 }
 
 QVariant ReadSetting(const char* section, const char* key) {
-    QSettings store(SettingsFile(), QSettings::IniFormat);
-    return store.value(QString::fromUtf8(section) + u'/' + QString::fromUtf8(key));
+    return test::OpenSettingsStore()->value(QString::fromUtf8(section) + u'/' +
+                                            QString::fromUtf8(key));
 }
 
 test::SheetRow Employee(int n) {

@@ -20,7 +20,8 @@ namespace wiztest {
 
 inline constexpr const char* kPassword = "Секрет1";
 
-// The settings store the program reads (an INI file under $XDG_CONFIG_HOME).
+// The settings store the program reads (an INI file under $XDG_CONFIG_HOME,
+// on Windows the registry key).
 QString SettingsFile();
 void ClearSettings();
 void WriteSetting(const char* section, const char* key, const QVariant& value);
