@@ -11,6 +11,7 @@
 #include "import/row_context.h"
 #include "import/writers.h"
 #include "sheet/workbook.h"
+#include "support/error.h"
 
 namespace import {
 
@@ -119,6 +120,18 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
             try {
                 WriteRow(ctx);
                 row.commit();
+            } catch (const DbError& e) {
+                ctx.dropPending();
+                // Not every database can undo one row inside the dry run's
+                // transaction (Access has no savepoints), so a failed row
+                // ends it and the whole run is undone.
+                if (options.dryRun) {
+                    throw DbError(QStringLiteral("%1\nПробный прогон прерван на строке %2: все "
+                                                 "изменения отменены, база данных не изменена.")
+                                      .arg(e.message())
+                                      .arg(state.counters.FLine + sheet::kFirstDataRow));
+                }
+                throw;
             } catch (...) {
                 ctx.dropPending();
                 throw;

@@ -57,7 +57,7 @@ protected:
     void AddUser(const QString& login, const QString& hash, const QString& rLogin,
                  const QString& rImport, bool nullHash = false) {
         auto flag = [&](const QString& v) {
-            if (v == "NULL" || GetParam() == test::Engine::SQLite) return v;
+            if (v == "NULL" || test::Storage(GetParam()) == test::Engine::SQLite) return v;
             return v == "1" ? QString("TRUE") : QString("FALSE");
         };
         database.exec(
