@@ -168,7 +168,9 @@ TEST(LoginConnection, UnusableConnectionsAreADatabaseError) {
         {"Provider=SQLite;Data Source=" + dir.filePath("нет.db"), "не найден"},
         {"Provider=SQLite;Data Source=" + dir.filePath("empty.db"), "USERS"},
         {"Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=x", "подключиться"},
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=host.mdb", "Microsoft Access"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("нет.mdb"), "не найден"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("empty.db"),
+         "Microsoft Access"},
         {"Provider=MSDASQL;DSN=no_such_source_here", "подключиться"},
     };
     for (const auto& [connectionString, reason] : cases) {
