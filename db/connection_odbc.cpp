@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlResult>
 #include <QVariant>
+#include <iterator>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
