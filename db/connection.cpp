@@ -272,13 +272,9 @@ void Connection::Impl::openAccess(const ConnectionOptions& options, const Connec
     if (!QFileInfo(path).isFile()) {
         throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
     }
-    const QStringList installed = odbc::InstalledDrivers();
     bool otherBitness = false;
     QString lastMessage;
-    for (const QString& driver : odbc::AccessDriverNames()) {
-        if (odbc::ChooseAccessDriver(installed.filter(driver, Qt::CaseInsensitive)).isEmpty()) {
-            continue;
-        }
+    for (const QString& driver : odbc::AccessDriversToTry(odbc::InstalledDrivers())) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
         db.setDatabaseName(odbc::AccessConnectionString(
             driver, cs, user, password, hasAccessPassword ? accessPassword : QString()));

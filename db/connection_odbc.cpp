@@ -111,13 +111,17 @@ QStringList AccessDriverNames() {
             QStringLiteral("Microsoft Access Driver (*.mdb)")};
 }
 
-QString ChooseAccessDriver(const QStringList& installed) {
+QStringList AccessDriversToTry(const QStringList& installed) {
+    QStringList out;
     for (const QString& wanted : AccessDriverNames()) {
         for (const QString& driver : installed) {
-            if (driver.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return wanted;
+            if (driver.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+                out.append(wanted);
+                break;
+            }
         }
     }
-    return QString();
+    return out;
 }
 
 QString AccessConnectionString(const QString& driver, const ConnectionString& oledb,

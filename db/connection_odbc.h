@@ -41,9 +41,9 @@ QStringList InstalledDrivers();
 // The Access drivers in the order they are tried: the ACE driver that also
 // reads .accdb, then the legacy Jet one.
 QStringList AccessDriverNames();
-// The first of AccessDriverNames() among the installed drivers (letter case
-// ignored); empty when none is installed.
-QString ChooseAccessDriver(const QStringList& installed);
+// Those of AccessDriverNames() among the installed drivers (letter case
+// ignored), in the order they are tried.
+QStringList AccessDriversToTry(const QStringList& installed);
 
 // The ODBC connection string for an Access file named by an OLE DB (Jet or
 // ACE) connection string: DBQ from Data Source; with a workgroup file

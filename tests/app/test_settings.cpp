@@ -178,7 +178,10 @@ TEST_F(SettingsTest, DatabasePasswordIsTheFirstLineOfTheFileTheSettingsName) {
     } cases[] = {
         {"line end dropped, later lines ignored", "pw;}x{\r\nsecond\n", "pw;}x{"},
         {"no line end", "Пароль", "Пароль"},
-        {"byte-order mark dropped", "\xEF\xBB\xBF" "abc\n", "abc"},
+        {"byte-order mark dropped",
+         "\xEF\xBB\xBF"
+         "abc\n",
+         "abc"},
         {"inner blanks kept", " a b \n", " a b "},
     };
     const QString file = folder.filePath("db-password.txt");

@@ -115,16 +115,17 @@ TEST(AccessDriver, TheAceDriverFirstThenTheLegacyOne) {
     const QString legacy = "Microsoft Access Driver (*.mdb)";
     const struct {
         QStringList installed;
-        QString chosen;
+        QStringList tried;
     } cases[] = {
-        {{"SQL Server", legacy, ace}, ace},
-        {{"SQL Server", legacy}, legacy},
-        {{"microsoft access driver (*.MDB)"}, legacy},
-        {{"SQLite3", "PostgreSQL Unicode"}, QString()},
-        {{}, QString()},
+        {{"SQL Server", legacy, ace}, {ace, legacy}},
+        {{ace}, {ace}},
+        {{"SQL Server", legacy}, {legacy}},
+        {{"microsoft access driver (*.MDB)"}, {legacy}},
+        {{"SQLite3", "PostgreSQL Unicode"}, {}},
+        {{}, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(db::odbc::ChooseAccessDriver(c.installed), c.chosen)
+        EXPECT_EQ(db::odbc::AccessDriversToTry(c.installed), c.tried)
             << c.installed.join(", ").toStdString();
     }
 }
@@ -155,7 +156,7 @@ TEST(AccessDriver, DriverManagerErrorsAreToldApart) {
 TEST(AccessDriver, WithoutTheDriverTheOperatorIsToldWhatToInstall) {
     // No Access driver exists for this system: the driver manager's real
     // list decides.
-    ASSERT_TRUE(db::odbc::ChooseAccessDriver(db::odbc::InstalledDrivers()).isEmpty());
+    ASSERT_TRUE(db::odbc::AccessDriversToTry(db::odbc::InstalledDrivers()).isEmpty());
     QTemporaryDir dir;
     const QString path = dir.filePath("host.mdb");
     QFile file(path);
