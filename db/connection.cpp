@@ -70,7 +70,8 @@ struct Connection::Impl {
     QString name = NextConnectionName();
     QSqlDatabase db;  // invalid until the first statement opens it
     Engine engine = Engine::None;
-    Dialect dialect;      // of the open connection
+    Dialect dialect;  // of the open connection
+    std::function<void(Dialect&)> adjustDialect;
     QString configError;  // why the connection string cannot be used
     QString accessPassword;
     bool hasAccessPassword = false;
@@ -227,6 +228,7 @@ void Connection::Impl::open(const ConnectionOptions& options) {
         throw DbError(QStringLiteral("Не удалось подключиться к базе данных: %1").arg(message));
     }
     dialect = DialectOf(engine, engine == Engine::Odbc ? odbc::DbmsName(db) : QString());
+    if (adjustDialect) adjustDialect(dialect);
     QString attributes;
     const qint64 ms = qint64(qMax(0, options.commandTimeoutSec)) * 1000;
     for (const QString& attribute : dialect.driverAttributes) {
@@ -333,6 +335,11 @@ Engine Connection::engine() const {
 const Dialect& Connection::dialect() {
     database();
     return d_->dialect;
+}
+
+void Connection::setDialectAdjustment(std::function<void(Dialect&)> adjust) {
+    d_->drop();
+    d_->adjustDialect = std::move(adjust);
 }
 
 void Connection::refuse(const QString& why) {

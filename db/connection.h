@@ -44,6 +44,9 @@ public:
     Engine engine() const;
     // The dialect of the database reached; opens lazily like database().
     const Dialect& dialect();
+    // Changes the dialect chosen at each open: so that one system's forms
+    // (the Access ones) run on another that accepts them too. For tests.
+    void setDialectAdjustment(std::function<void(Dialect&)> adjust);
     // Statements go through Qt's ODBC driver (a data source or Access).
     bool usesOdbc() const;
     // Gives a prepared statement the command timeout (ODBC only: the other
