@@ -86,7 +86,8 @@ QStringList InstalledDrivers() {
     QStringList drivers;
     SQLHANDLE env = SQL_NULL_HANDLE;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return drivers;
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0);
     SQLWCHAR description[512];
     SQLWCHAR attributes[2];
     SQLSMALLINT descriptionLength = 0;
