@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 scripts/build.sh
+# Every suite that runs on SQLite and PostgreSQL also runs through these two.
+for driver in SQLite3 "PostgreSQL Unicode"; do
+  odbcinst -q -d -n "$driver" > /dev/null || { echo "Драйвер ODBC «$driver» не зарегистрирован" >&2; exit 1; }
+done
 
 pg_dir="$(mktemp -d /tmp/sheetintake-pg.XXXXXX)"
 pg_port="${SI_TEST_PG_PORT:-55432}"

@@ -212,14 +212,44 @@ db::ConnectionOptions ReadConnectionOptions() {
     return options;
 }
 
-bool LoadConnectionSettings(db::Connection& connection) {
-    connection.configure(ReadConnectionOptions());
+QString DatabasePassword() {
+    const QString fileName = TextValue(Read(key::SectionOwn, key::DatabasePasswordFile), QString());
+    if (fileName.trimmed().isEmpty()) return Reversed(kReplaceWithHostDatabasePasswordReversed);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw AppError(QStringLiteral("Не удалось прочитать пароль базы данных из файла %1: %2")
+                           .arg(fileName, file.errorString()));
+    }
+    QByteArray line = file.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    if (line.startsWith("\xEF\xBB\xBF")) line.remove(0, 3);
+    if (line.isEmpty()) {
+        throw AppError(QStringLiteral("В файле %1 нет пароля базы данных (первая строка пуста).")
+                           .arg(fileName));
+    }
+    return QString::fromUtf8(line);
+}
+
+void ApplyDatabasePassword(db::Connection& connection) {
+    // Only the Access provider takes it; other engines never read the file.
+    if (connection.engine() != db::Engine::Access) return;
+    QString password;
     try {
-        connection.setProviderProperty(QString::fromUtf8(kPasswordProperty),
-                                       Reversed(kReplaceWithHostDatabasePasswordReversed));
+        password = DatabasePassword();
+    } catch (const AppError& e) {
+        connection.refuse(e.message());
+        return;
+    }
+    try {
+        connection.setProviderProperty(QString::fromUtf8(kPasswordProperty), password);
     } catch (...) {
         // A provider without the property: the connection works without it.
     }
+}
+
+bool LoadConnectionSettings(db::Connection& connection) {
+    connection.configure(ReadConnectionOptions());
+    ApplyDatabasePassword(connection);
     return true;
 }
 

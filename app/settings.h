@@ -25,6 +25,9 @@ inline constexpr const char* CommandTimeout = "COMMAND_TIMEOUT";
 inline constexpr const char* LastLogin = "LAST_LOGIN";
 inline constexpr const char* FileName = "FileName";
 inline constexpr const char* KeepData = "KeepData";
+// A file whose first line is the host database's password (written by the
+// installer, never by the program).
+inline constexpr const char* DatabasePasswordFile = "DatabasePasswordFile";
 }  // namespace key
 
 inline constexpr int kDefaultConnectionTimeout = 150;
@@ -42,6 +45,16 @@ bool LoadConnectionSettings(db::Connection& connection);
 // notifier hears the first failure only (the message names the value, the
 // store and why). Setting a notifier arms it again.
 void SetWriteFailureNotifier(std::function<void(const QString&)> notifier);
+
+// The host database's password: the first line (UTF-8, line end dropped) of
+// the file named by SheetIntake/DatabasePasswordFile, or the compiled-in one
+// when no file is named. Throws AppError when the named file cannot be read
+// or its first line is empty. Never printed or logged.
+QString DatabasePassword();
+// Gives an Access connection the database password; when the named file
+// cannot be read the connection refuses to open with that message. The
+// wizard and the CLI both take it from here.
+void ApplyDatabasePassword(db::Connection& connection);
 
 QString GetLastLogin();
 void SetLastLogin(const QString& login);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "db/connection_cache.h"
+#include "db/connection_odbc.h"
 #include "db/connection_string.h"
 #include "db/sql_error.h"
 #include "db/sqlite_statements.h"
@@ -51,12 +52,26 @@ Engine EngineOfProvider(const QString& provider) {
     return Engine::None;
 }
 
+bool HasKey(const ConnectionString& cs, const QString& key) {
+    for (const ConnectionStringPart& part : cs.parts()) {
+        if (part.key.compare(key, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+QString OdbcConnectOptions(const ConnectionOptions& options) {
+    return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+        .arg(qMax(0, options.connectionTimeoutSec));
+}
+
 }  // namespace
 
 struct Connection::Impl {
     QString name = NextConnectionName();
     QSqlDatabase db;  // invalid until the first statement opens it
     Engine engine = Engine::None;
+    Dialect dialect;  // of the open connection
+    std::function<void(Dialect&)> adjustDialect;
     QString configError;  // why the connection string cannot be used
     QString accessPassword;
     bool hasAccessPassword = false;
@@ -77,6 +92,8 @@ struct Connection::Impl {
     }
 
     void open(const ConnectionOptions& options);
+    void openAccess(const ConnectionOptions& options, const ConnectionString& cs,
+                    const QString& user, const QString& password);
     void startCache();
 };
 
@@ -188,54 +205,50 @@ void Connection::Impl::open(const ConnectionOptions& options) {
         case Engine::Odbc: {
             requireDriver("QODBC");
             db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-            QString odbc = cs.odbcStringWithout({"Provider", "User ID", "UID", "Password", "PWD"});
-            if (!user.isEmpty()) odbc += QStringLiteral(";UID=") + user;
-            if (!password.isEmpty()) odbc += QStringLiteral(";PWD=") + password;
-            db.setDatabaseName(odbc);
-            db.setConnectOptions(
-                QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                    .arg(qMax(0, options.connectionTimeoutSec)));
+            QString odbcText =
+                cs.odbcStringWithout({"Provider", "User ID", "UID", "Password", "PWD"});
+            if (!user.isEmpty()) odbcText += u';' + odbc::Attribute(QStringLiteral("UID"), user);
+            if (!password.isEmpty()) {
+                odbcText += u';' + odbc::Attribute(QStringLiteral("PWD"), password);
+            }
+            db.setDatabaseName(odbcText);
+            db.setConnectOptions(OdbcConnectOptions(options));
             break;
         }
-        case Engine::Access: {
-#ifdef Q_OS_WIN
-            requireDriver("QODBC");
-            const QString path = cs.value({"Data Source"});
-            if (path.isEmpty()) {
-                throw DbError(QStringLiteral(
-                    "В строке подключения не указан файл базы данных (Data Source)."));
-            }
-            if (!QFileInfo(path).isFile()) {
-                throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
-            }
-            db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-            QString odbc =
-                QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb, *.accdb)};DBQ=") + path;
-            const QString pwd = hasAccessPassword ? accessPassword : password;
-            if (!pwd.isEmpty())
-                odbc += QStringLiteral(";PWD={") +
-                        QString(pwd).replace(u'}', QStringLiteral("}}")) + u'}';
-            if (!user.isEmpty()) odbc += QStringLiteral(";UID=") + user;
-            db.setDatabaseName(odbc);
-            db.setConnectOptions(
-                QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                    .arg(qMax(0, options.connectionTimeoutSec)));
+        case Engine::Access:
+            openAccess(options, cs, user, password);
             break;
-#else
-            throw DbError(QStringLiteral(
-                "Базы данных Microsoft Access открываются только в Windows: в этой системе нет "
-                "драйвера ODBC для Microsoft Access. Укажите в строке подключения Provider=SQLite "
-                "или Provider=PostgreSQL."));
-#endif
-        }
         case Engine::None:
             throw DbError(QStringLiteral("Строка подключения к базе данных не задана."));
     }
 
-    if (!db.open()) {
+    if (engine != Engine::Access && !db.open()) {
         const QString message = EngineMessage(db.lastError());
         drop();
         throw DbError(QStringLiteral("Не удалось подключиться к базе данных: %1").arg(message));
+    }
+    dialect = DialectOf(engine, engine == Engine::Odbc ? odbc::DbmsName(db) : QString());
+    if (adjustDialect) adjustDialect(dialect);
+    QString attributes;
+    const qint64 ms = qint64(qMax(0, options.commandTimeoutSec)) * 1000;
+    for (const QString& attribute : dialect.driverAttributes) {
+        const QString key = attribute.section(u'=', 0, 0);
+        if (HasKey(cs, key)) continue;
+        QString value = attribute.section(u'=', 1);
+        value.replace(QStringLiteral("%1"),
+                      QString::number(qMin<qint64>(ms, std::numeric_limits<int>::max())));
+        attributes += u';' + odbc::Attribute(key, value);
+    }
+    if (!attributes.isEmpty()) {
+        // Known only once connected: connect again with them.
+        const QString text = db.databaseName() + attributes;
+        db.close();
+        db.setDatabaseName(text);
+        if (!db.open()) {
+            const QString message = EngineMessage(db.lastError());
+            drop();
+            throw DbError(QStringLiteral("Не удалось подключиться к базе данных: %1").arg(message));
+        }
     }
     try {
         startCache();
@@ -243,6 +256,43 @@ void Connection::Impl::open(const ConnectionOptions& options) {
         drop();
         throw;
     }
+}
+
+// The host's own Access file through the Access ODBC driver: the ACE driver
+// first, then the legacy Jet one, whichever of them is installed for the
+// program's bitness. Leaves db open or throws.
+void Connection::Impl::openAccess(const ConnectionOptions& options, const ConnectionString& cs,
+                                  const QString& user, const QString& password) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
+        throw DbError(QStringLiteral("Драйвер базы данных QODBC недоступен в этой системе."));
+    }
+    const QString path = cs.value({"Data Source"});
+    if (path.isEmpty()) {
+        throw DbError(
+            QStringLiteral("В строке подключения не указан файл базы данных (Data Source)."));
+    }
+    if (!QFileInfo(path).isFile()) {
+        throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
+    }
+    bool otherBitness = false;
+    QString lastMessage;
+    for (const QString& driver : odbc::AccessDriversToTry(odbc::InstalledDrivers())) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(odbc::AccessConnectionString(
+            driver, cs, user, password, hasAccessPassword ? accessPassword : QString()));
+        db.setConnectOptions(OdbcConnectOptions(options));
+        if (db.open()) return;
+        lastMessage = EngineMessage(db.lastError());
+        drop();
+        if (odbc::IsArchitectureMismatch(lastMessage)) {
+            otherBitness = true;
+        } else if (!odbc::IsDriverNotFound(lastMessage)) {
+            throw DbError(
+                QStringLiteral("Не удалось подключиться к базе данных: %1").arg(lastMessage));
+        }
+    }
+    if (otherBitness) throw DbError(odbc::AccessDriverBitnessMessage());
+    throw DbError(odbc::AccessDriverMissingMessage());
 }
 
 Connection::Connection() : d_(new Impl) {}
@@ -280,6 +330,21 @@ void Connection::configure(const ConnectionOptions& options) {
 
 Engine Connection::engine() const {
     return d_->engine;
+}
+
+const Dialect& Connection::dialect() {
+    database();
+    return d_->dialect;
+}
+
+void Connection::setDialectAdjustment(std::function<void(Dialect&)> adjust) {
+    d_->drop();
+    d_->adjustDialect = std::move(adjust);
+}
+
+void Connection::refuse(const QString& why) {
+    d_->drop();
+    d_->configError = why;
 }
 
 void Connection::setProviderProperty(const QString& name, const QString& value) {
@@ -341,6 +406,13 @@ void RunControl(Connection& c, const QString& sql) {
         return;
     }
     QSqlQuery q(c.database());
+    if (c.usesOdbc()) {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) ThrowStatementError(q.lastError(), sql);
+        c.applyQueryTimeout(q);
+        if (!q.exec()) ThrowStatementError(q.lastError(), sql);
+        return;
+    }
     if (!q.exec(sql)) ThrowStatementError(q.lastError(), sql);
 }
 
@@ -361,6 +433,8 @@ void Connection::begin() {
         RunControl(*this, QStringLiteral("BEGIN IMMEDIATE"));
     } else if (engine() == Engine::PostgreSQL) {
         RunControl(*this, QStringLiteral("BEGIN"));
+    } else if (!dialect().beginStatement.isEmpty()) {
+        RunControl(*this, dialect().beginStatement);
     } else {
         ExecuteScope scope(*this);
         QSqlDatabase& db = database();
@@ -369,7 +443,8 @@ void Connection::begin() {
 }
 
 void Connection::commit() {
-    if (engine() == Engine::SQLite || engine() == Engine::PostgreSQL) {
+    if (engine() == Engine::SQLite || engine() == Engine::PostgreSQL ||
+        !dialect().beginStatement.isEmpty()) {
         RunControl(*this, QStringLiteral("COMMIT"));
     } else {
         ExecuteScope scope(*this);
@@ -379,7 +454,8 @@ void Connection::commit() {
 }
 
 void Connection::rollback() {
-    if (engine() == Engine::SQLite || engine() == Engine::PostgreSQL) {
+    if (engine() == Engine::SQLite || engine() == Engine::PostgreSQL ||
+        !dialect().beginStatement.isEmpty()) {
         RunControl(*this, QStringLiteral("ROLLBACK"));
     } else {
         ExecuteScope scope(*this);
@@ -388,15 +464,37 @@ void Connection::rollback() {
     }
 }
 
+bool Connection::usesOdbc() const {
+    return d_->engine == Engine::Odbc || d_->engine == Engine::Access;
+}
+
+void Connection::applyQueryTimeout(const QSqlQuery& query) const {
+    if (usesOdbc()) odbc::SetQueryTimeout(query, options_.commandTimeoutSec);
+}
+
+namespace {
+
+void RequireSavepoints(Connection& c) {
+    if (!c.dialect().savepoints) {
+        throw DbError(QStringLiteral("База данных %1 не поддерживает точки сохранения.")
+                          .arg(c.dialect().dbmsName));
+    }
+}
+
+}  // namespace
+
 void Connection::savepoint(const QString& name) {
+    RequireSavepoints(*this);
     RunControl(*this, QStringLiteral("SAVEPOINT ") + CheckedSavepointName(name));
 }
 
 void Connection::releaseSavepoint(const QString& name) {
+    RequireSavepoints(*this);
     RunControl(*this, QStringLiteral("RELEASE SAVEPOINT ") + CheckedSavepointName(name));
 }
 
 void Connection::rollbackToSavepoint(const QString& name) {
+    RequireSavepoints(*this);
     RunControl(*this, QStringLiteral("ROLLBACK TO SAVEPOINT ") + CheckedSavepointName(name));
 }
 
@@ -420,6 +518,12 @@ void Transaction::commit() {
 }
 
 Savepoint::Savepoint(Connection& c, QString name) : c_(c), name_(std::move(name)) {
+    // Without savepoints (Access) the outer transaction alone carries the
+    // work; a failure then leaves only the whole of it to roll back.
+    if (!c_.dialect().savepoints) {
+        done_ = true;
+        return;
+    }
     c_.savepoint(name_);
 }
 
@@ -434,6 +538,7 @@ Savepoint::~Savepoint() {
 }
 
 void Savepoint::release() {
+    if (done_) return;
     c_.releaseSavepoint(name_);
     done_ = true;
 }

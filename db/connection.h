@@ -4,6 +4,10 @@
 #include <QString>
 #include <functional>
 
+#include "db/connection_dialect.h"
+
+class QSqlQuery;
+
 namespace db {
 
 struct ConnectionCache;
@@ -38,6 +42,20 @@ public:
     void configure(const ConnectionOptions& options);
     const ConnectionOptions& options() const { return options_; }
     Engine engine() const;
+    // The dialect of the database reached; opens lazily like database().
+    const Dialect& dialect();
+    // Changes the dialect chosen at each open: so that one system's forms
+    // (the Access ones) run on another that accepts them too. For tests.
+    void setDialectAdjustment(std::function<void(Dialect&)> adjust);
+    // Statements go through Qt's ODBC driver (a data source or Access).
+    bool usesOdbc() const;
+    // Gives a prepared statement the command timeout (ODBC only: the other
+    // engines take it as a connection setting).
+    void applyQueryTimeout(const QSqlQuery& query) const;
+
+    // Makes every later open fail with this message (a setting the
+    // connection needs could not be read); configure() clears it.
+    void refuse(const QString& why);
 
     // Sets a provider property by name after the connection string; throws
     // DbError when the chosen provider has no such property.
@@ -101,7 +119,9 @@ private:
     bool done_ = false;
 };
 
-// A savepoint inside an outer transaction, rolled back unless released.
+// A savepoint inside an outer transaction, rolled back unless released. On a
+// database without savepoints (Access) it does nothing: only the outer
+// transaction can undo the work.
 class Savepoint {
 public:
     Savepoint(Connection& c, QString name);

@@ -1,5 +1,7 @@
 #include "db/connection_string.h"
 
+#include "db/connection_odbc.h"
+
 namespace db {
 
 namespace {
@@ -53,8 +55,10 @@ ConnectionString::ConnectionString(const QString& text) {
 
         while (pos < n && text[pos].isSpace() && text[pos] != u';') ++pos;
         QString value;
-        if (pos < n && (text[pos] == u'"' || text[pos] == u'\'')) {
-            const QChar quote = text[pos++];
+        if (pos < n && (text[pos] == u'"' || text[pos] == u'\'' || text[pos] == u'{')) {
+            // An ODBC-style braced value ends at '}', with "}}" inside.
+            const QChar quote = text[pos] == u'{' ? QChar(u'}') : text[pos];
+            ++pos;
             bool closed = false;
             while (pos < n) {
                 if (text[pos] == quote) {
@@ -108,12 +112,7 @@ QString ConnectionString::odbcStringWithout(std::initializer_list<const char*> k
     QStringList out;
     for (const ConnectionStringPart& part : parts_) {
         if (KeyMatches(part.key, keys)) continue;
-        QString value = part.value;
-        if (value.contains(u';') || value.contains(u'{') || value.contains(u'}') ||
-            value != value.trimmed()) {
-            value = u'{' + value.replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
-        }
-        out.append(part.key + u'=' + value);
+        out.append(odbc::Attribute(part.key, part.value));
     }
     return out.join(u';');
 }

@@ -2,7 +2,8 @@
 
 // The OLE DB connection string form: Key=Value pairs separated by
 // semicolons. Keys ignore letter case; a value may be enclosed in single or
-// double quotes (the quote doubled inside) so that it can hold a semicolon.
+// double quotes (the quote doubled inside), or in braces as ODBC writes it
+// ("}}" inside), so that it can hold a semicolon.
 
 #include <QList>
 #include <QString>
@@ -30,7 +31,7 @@ public:
     bool has(std::initializer_list<const char*> keys) const;
 
     // The pairs other than the named ones, written back in the ODBC form
-    // (values holding ';' or braces are braced).
+    // (values through odbc::ConnectionValue).
     QString odbcStringWithout(std::initializer_list<const char*> keys) const;
 
 private:

@@ -169,6 +169,13 @@ QString IsoDate(const QDate& date) {
     return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
+// SQLite stores dates as ISO text and truth as 0 or 1; PostgreSQL and every
+// ODBC driver take typed values (SQL_TYPE_DATE, SQL_BIT), which the date and
+// yes/no columns of Access need.
+bool BindsTypedValues(Engine engine) {
+    return engine == Engine::PostgreSQL || engine == Engine::Odbc || engine == Engine::Access;
+}
+
 // The value as the engine binds it: integers stay integers, text stays text
 // (a null QString is empty text, not NULL), a date is a date without time.
 // Applying it twice changes nothing.
@@ -181,13 +188,15 @@ QVariant ToBindValue(const QVariant& v, Engine engine) {
             }
             return v;
         case QMetaType::QDate:
-            if (engine == Engine::PostgreSQL) return v;
+            if (BindsTypedValues(engine)) return v;
             return QVariant(IsoDate(v.toDate()));
         case QMetaType::QDateTime:
-            if (engine == Engine::PostgreSQL) return v;
+            if (BindsTypedValues(engine)) return v;
             return QVariant(v.toDateTime().toString(Qt::ISODate));
         case QMetaType::Bool:
-            if (engine == Engine::PostgreSQL) return v;
+            // SQL_BIT over ODBC: a yes/no column of Access, a boolean one of
+            // PostgreSQL.
+            if (BindsTypedValues(engine)) return v;
             return QVariant(v.toBool() ? 1 : 0);
         default:
             return v;
@@ -341,7 +350,9 @@ struct Query::Impl {
     // Errors name `shown` (the caller's statement).
     void run(QSqlQuery& q, const QString& text, bool parseParams, const QVariantList& bound,
              const QString& shown) {
-        if (!parseParams && bound.isEmpty()) {
+        // ODBC statements are prepared first, so that the command timeout
+        // is set on each before it runs.
+        if (!parseParams && bound.isEmpty() && !conn.usesOdbc()) {
             if (!q.exec(text)) ThrowStatementError(q.lastError(), shown);
             return;
         }
@@ -353,6 +364,7 @@ struct Query::Impl {
             for (const QString& name : p.names) values.append(paramValue(name));
         }
         if (!q.prepare(prepared)) ThrowStatementError(q.lastError(), shown);
+        conn.applyQueryTimeout(q);
         for (const QVariant& v : values) q.addBindValue(ToBindValue(v, conn.engine()));
         if (!q.exec()) ThrowStatementError(q.lastError(), shown);
     }
@@ -553,7 +565,7 @@ struct Query::Impl {
     }
 
     // What the INSERT of an appended row looks like for the columns set.
-    enum class ReadBack { None, Key, Identity, Row };
+    enum class ReadBack { None, Key, LastKey, Row };
     struct InsertShape {
         QString table;
         std::shared_ptr<const Columns> columns;
@@ -819,25 +831,15 @@ const Query::Impl::InsertShape& Query::Impl::insertShape() {
             return shapes.front();
         }
     }
+    const Dialect& dialect = conn.dialect();
     InsertShape shape;
     shape.table = table;
     shape.columns = columns;
     shape.order = pendingOrder;
-    QString names;
-    QString marks;
-    for (const int i : pendingOrder) {
-        if (!names.isEmpty()) {
-            names += QStringLiteral(", ");
-            marks += QStringLiteral(", ");
-        }
-        names += columns->name(i);
-        marks += u'?';
-    }
-    shape.text = names.isEmpty()
-                     ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks);
-    const Engine engine = conn.engine();
-    const bool returning = engine == Engine::SQLite || engine == Engine::PostgreSQL;
+    QStringList names;
+    for (const int i : pendingOrder) names.append(columns->name(i));
+    shape.text = InsertStatement(dialect, table, names);
+    const bool returning = dialect.keyReadBack == KeyReadBack::Returning;
     const QString keyName = KeyColumnOf(table);
     shape.key = keyName.isEmpty() ? -1 : columns->indexOf(keyName);
     if (shape.key < 0) {
@@ -852,7 +854,7 @@ const Query::Impl::InsertShape& Query::Impl::insertShape() {
             shape.readBack = ReadBack::Key;
             shape.text += QStringLiteral(" RETURNING ") + columns->name(shape.key);
         } else if (HasGeneratedKey(table)) {
-            shape.readBack = ReadBack::Identity;
+            shape.readBack = ReadBack::LastKey;
         }
     }
     // The import writes five tables row after row; a few more shapes are
@@ -865,6 +867,7 @@ const Query::Impl::InsertShape& Query::Impl::insertShape() {
 
 void Query::Impl::postAppend() {
     const InsertShape& shape = insertShape();
+    const Dialect& dialect = conn.dialect();
     const QString& text = shape.text;
     QVariantList values;
     values.reserve(qsizetype(pendingOrder.size()));
@@ -901,9 +904,11 @@ void Query::Impl::postAppend() {
         case ReadBack::Key:
             stored[shape.key] = readOne(text, values).second[0];
             break;
-        case ReadBack::Identity:
+        case ReadBack::LastKey:
             execute(text, false, values, text);
-            stored[shape.key] = readOne(QStringLiteral("SELECT @@IDENTITY"), {}).second[0];
+            // Right after the INSERT, on the same connection: the key the
+            // database generated last there.
+            stored[shape.key] = readOne(dialect.lastKeyStatement, {}).second[0];
             break;
         case ReadBack::None:
             execute(text, false, values, text);
@@ -927,16 +932,14 @@ void Query::Impl::postEdit() {
     const QVariant keyValue = rowValue(key);
     if (pendingOrder.empty()) return;
 
-    QString assignments;
+    QStringList names;
     QVariantList values;
     for (const int i : pendingOrder) {
-        if (!assignments.isEmpty()) assignments += QStringLiteral(", ");
-        assignments += columns->name(i) + QStringLiteral(" = ?");
+        names.append(columns->name(i));
         values.append(pending[i]);
     }
     values.append(keyValue);
-    const QString text =
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, assignments, columns->name(key));
+    const QString text = UpdateStatement(conn.dialect(), table, names, columns->name(key));
     if (execute(text, false, values, text) == 0) {
         throw DbError(QStringLiteral("Изменяемая строка не найдена в таблице %1").arg(table));
     }

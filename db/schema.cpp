@@ -174,6 +174,18 @@ QString SqlitePath(const Connection& connection) {
         .value({"Data Source", "Database"});
 }
 
+// The engine whose tables to make: over ODBC the database system the driver
+// names, when it is one of the two the stand-alone schema knows.
+Engine StorageEngine(Connection& connection) {
+    if (connection.engine() != Engine::Odbc) return connection.engine();
+    const QString dbms = connection.dialect().dbmsName;
+    if (dbms.startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive)) return Engine::SQLite;
+    if (dbms.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
+        return Engine::PostgreSQL;
+    }
+    return Engine::Odbc;
+}
+
 }  // namespace
 
 const std::vector<TableDef>& HostTables() {
@@ -228,7 +240,7 @@ QStringList ExistingHostTables(Connection& connection) {
 void CreateHostDatabase(Connection& connection, const QString& adminPassword) {
     // An unusable connection string says why before anything else.
     if (connection.engine() == Engine::None) connection.database();
-    const QStringList statements = CreateStatements(connection.engine());
+    const QStringList statements = CreateStatements(StorageEngine(connection));
 
     QString createdFile;
     if (connection.engine() == Engine::SQLite) {

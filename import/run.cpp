@@ -80,7 +80,7 @@ public:
         } else {
             transaction_.emplace(connection);
         }
-        if (connection.engine() == db::Engine::PostgreSQL) TakeRowLock(connection, wait);
+        if (connection.dialect().importRowLock) TakeRowLock(connection, wait);
         wait.over();
     }
     void commit() {
@@ -173,7 +173,16 @@ QString LockedMessage(int row, const DatabaseWait& wait) {
         .arg(wait.timeoutSec());
 }
 
-QString RowFailedMessage(int row, const QString& detail) {
+QString RowFailedMessage(int row, const QString& detail, bool dryRun) {
+    // Not every database can undo one row inside the dry run's transaction
+    // (Access has no savepoints), so a failed row ends a dry run whole.
+    if (dryRun) {
+        return QStringLiteral(
+                   "Строка %1 не записана: ошибка базы данных. Пробный прогон прерван на строке "
+                   "%1: все изменения отменены, база данных не изменена.\nПодробности: %2")
+            .arg(row)
+            .arg(detail);
+    }
     return QStringLiteral(
                "Строка %1 не записана: ошибка базы данных. Импорт прерван, строки до неё "
                "записаны.\nПодробности: %2")
@@ -226,7 +235,7 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
                 // A lock given up fails the statement that waited.
                 if (wait.stopped()) break;
                 if (wait.timedOut()) throw DbError(LockedMessage(ctx.rowNumber(), wait));
-                throw DbError(RowFailedMessage(ctx.rowNumber(), e.message()));
+                throw DbError(RowFailedMessage(ctx.rowNumber(), e.message(), options.dryRun));
             } catch (...) {
                 undo();
                 throw;

@@ -10,6 +10,7 @@ packages=(
   libzip-dev libexpat1-dev libxlsxwriter-dev libsqlite3-dev
   libgtest-dev googletest
   postgresql
+  unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   sqlite3 python3-openpyxl
   xvfb xauth fonts-dejavu-core
   qt6-translations-l10n

@@ -282,6 +282,7 @@ int Import(const QStringList& args) {
         connectionOptions.connectionString = *options.connection;
         connectionOptions.prompt = false;
         connection.configure(connectionOptions);
+        settings::ApplyDatabasePassword(connection);
     } else {
         settings::LoadConnectionSettings(connection);
     }

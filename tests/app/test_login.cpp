@@ -57,7 +57,7 @@ protected:
     void AddUser(const QString& login, const QString& hash, const QString& rLogin,
                  const QString& rImport, bool nullHash = false) {
         auto flag = [&](const QString& v) {
-            if (v == "NULL" || GetParam() == test::Engine::SQLite) return v;
+            if (v == "NULL" || test::Storage(GetParam()) == test::Engine::SQLite) return v;
             return v == "1" ? QString("TRUE") : QString("FALSE");
         };
         database.exec(
@@ -168,14 +168,14 @@ TEST(LoginConnection, UnusableConnectionsAreADatabaseError) {
         {"Provider=SQLite;Data Source=" + dir.filePath("нет.db"), "не найден"},
         {"Provider=SQLite;Data Source=" + dir.filePath("empty.db"), "USERS"},
 #ifdef Q_OS_WIN
-        // The Windows build has no PostgreSQL driver (psqlODBC serves there);
-        // the Access file is looked for before the driver is asked.
+        // The Windows build has no PostgreSQL driver (psqlODBC serves there).
         {"Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=x", "QPSQL"},
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=host.mdb", "не найден"},
 #else
         {"Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=x", "подключиться"},
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=host.mdb", "Microsoft Access"},
 #endif
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("нет.mdb"), "не найден"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("empty.db"),
+         "Microsoft Access"},
         {"Provider=MSDASQL;DSN=no_such_source_here", "подключиться"},
     };
     for (const auto& [connectionString, reason] : cases) {

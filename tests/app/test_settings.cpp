@@ -312,4 +312,64 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenWarnsOnce) {
     settings::SetWriteFailureNotifier({});
 }
 
+// The host database's password comes from a file the settings name, the same
+// for the wizard and the CLI; without one the compiled-in default stays.
+TEST_F(SettingsTest, DatabasePasswordIsTheFirstLineOfTheFileTheSettingsName) {
+    const QString fallback = settings::DatabasePassword();
+    EXPECT_EQ(fallback.size(), 12) << "the compiled-in default";
+
+    const struct {
+        const char* what;
+        QByteArray content;
+        QString password;
+    } cases[] = {
+        {"line end dropped, later lines ignored", "pw;}x{\r\nsecond\n", "pw;}x{"},
+        {"no line end", "Пароль", "Пароль"},
+        {"byte-order mark dropped",
+         "\xEF\xBB\xBF"
+         "abc\n",
+         "abc"},
+        {"inner blanks kept", " a b \n", " a b "},
+    };
+    const QString file = folder.filePath("db-password.txt");
+    store("SheetIntake", "DatabasePasswordFile", file);
+    for (const auto& c : cases) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        EXPECT_EQ(settings::DatabasePassword(), c.password) << c.what;
+    }
+
+    store("SheetIntake", "DatabasePasswordFile", "");
+    EXPECT_EQ(settings::DatabasePassword(), fallback) << "an empty value names no file";
+}
+
+TEST_F(SettingsTest, AnUnreadablePasswordFileStopsTheAccessConnectionWithoutShowingIt) {
+    const QString emptyFile = folder.filePath("empty.txt");
+    QFile(emptyFile).open(QIODevice::WriteOnly);
+    for (const QString& file : {folder.filePath("нет-файла.txt"), emptyFile}) {
+        store("SheetIntake", "DatabasePasswordFile", file);
+        EXPECT_THROW(settings::DatabasePassword(), AppError) << file.toStdString();
+
+        store("CONNECTION", "CONNECTION_STRING",
+              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=host.mdb");
+        db::Connection access;
+        EXPECT_TRUE(settings::LoadConnectionSettings(access));
+        try {
+            access.database();
+            FAIL() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.what();
+            EXPECT_TRUE(e.message().contains("парол")) << e.what();
+        }
+
+        // Other engines never read it.
+        store("CONNECTION", "CONNECTION_STRING", "Provider=SQLite;Data Source=" + emptyFile);
+        db::Connection sqlite;
+        EXPECT_TRUE(settings::LoadConnectionSettings(sqlite));
+        EXPECT_NO_THROW(sqlite.database());
+    }
+}
+
 }  // namespace

@@ -153,6 +153,16 @@ TEST_P(ImportTogetherTest, TwoRunsAtOnceMakeOneCardPerPassport) {
     }
 }
 
+#ifdef Q_OS_UNIX
+// SIGTERM to the run alone: a process that has ended has no id, and kill(0)
+// would end this test program and everything of its process group.
+void terminate(QProcess& process) {
+    const qint64 pid = process.processId();
+    ASSERT_GT(pid, 0) << "the run has already ended";
+    ::kill(pid_t(pid), SIGTERM);
+}
+#endif
+
 struct LockCase {
     const char* name;
     int timeoutSec;
@@ -164,6 +174,8 @@ struct LockCase {
 };
 
 TEST_P(ImportTogetherTest, ALockedDatabaseIsToldAndWaitedFor) {
+    // Through ODBC the driver does the waiting, up to its own timeout.
+    if (ThroughOdbc(GetParam())) GTEST_SKIP() << "the ODBC driver waits by itself";
     const LockCase cases[] = {
         {"released", 300, true, false, 0, "", 3},
         {"command timeout", 2, false, false, 1,
@@ -184,7 +196,7 @@ TEST_P(ImportTogetherTest, ALockedDatabaseIsToldAndWaitedFor) {
         EXPECT_TRUE(err.contains(QString::fromUtf8(import::kDatabaseWaiting))) << err.toStdString();
         if (c.release) releaseLock();
 #ifdef Q_OS_UNIX
-        if (c.terminate) ::kill(pid_t(p->processId()), SIGTERM);
+        if (c.terminate) terminate(*p);
 #endif
         const CliResult r = finish(*p);
         if (!c.release) releaseLock();
@@ -206,7 +218,7 @@ TEST_P(ImportTogetherTest, SigtermStopsAfterTheRowAndWritesTheReportAndTheJourna
         QThread::msleep(5);
     }
     ASSERT_EQ(p->state(), QProcess::Running) << "the run ended before it could be stopped";
-    ::kill(pid_t(p->processId()), SIGTERM);
+    terminate(*p);
     const CliResult r = finish(*p);
     EXPECT_EQ(r.exitCode, 1) << r.errText().toStdString();
     EXPECT_TRUE(r.errText().contains("Импорт остановлен до конца данных."))

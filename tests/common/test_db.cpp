@@ -92,12 +92,34 @@ QString DumpValue(const QVariant& v, db::schema::ColumnKind kind) {
 }  // namespace
 
 std::string EngineName(Engine engine) {
-    return engine == Engine::SQLite ? "SQLite" : "PostgreSQL";
+    switch (engine) {
+        case Engine::SQLite:
+            return "SQLite";
+        case Engine::PostgreSQL:
+            return "PostgreSQL";
+        case Engine::SQLiteOdbc:
+            return "SQLiteOdbc";
+        case Engine::PostgreSQLOdbc:
+            return "PostgreSQLOdbc";
+    }
+    return "?";
+}
+
+Engine Storage(Engine engine) {
+    return engine == Engine::SQLite || engine == Engine::SQLiteOdbc ? Engine::SQLite
+                                                                    : Engine::PostgreSQL;
+}
+
+bool ThroughOdbc(Engine engine) {
+    return engine == Engine::SQLiteOdbc || engine == Engine::PostgreSQLOdbc;
 }
 
 std::vector<Engine> AllEngines() {
-    std::vector<Engine> engines{Engine::SQLite};
-    if (!qEnvironmentVariableIsEmpty("SI_TEST_PG")) engines.push_back(Engine::PostgreSQL);
+    std::vector<Engine> engines{Engine::SQLite, Engine::SQLiteOdbc};
+    if (!qEnvironmentVariableIsEmpty("SI_TEST_PG")) {
+        engines.push_back(Engine::PostgreSQL);
+        engines.push_back(Engine::PostgreSQLOdbc);
+    }
     return engines;
 }
 
@@ -108,29 +130,40 @@ std::string EngineParamName(const testing::TestParamInfo<Engine>& info) {
 TestDatabase::TestDatabase(Engine engine, const QString& adminPassword) : engine_(engine) {
     create();
     db::schema::CreateHostDatabase(*connection_, adminPassword);
+    if (ThroughOdbc(engine_)) useOdbc();
     openDirect();
 }
 
 TestDatabase::TestDatabase(Engine engine, Empty) : engine_(engine) {
     create();
-    if (engine_ == Engine::SQLite) {
+    if (Storage(engine_) == Engine::SQLite) {
         QFile file(sqlitePath_);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot create the test database file");
     }
+    if (ThroughOdbc(engine_)) useOdbc();
     openDirect();
 }
 
-void TestDatabase::create() {
-    adminConnectionName_ = UniqueName("si_direct");
-    if (engine_ == Engine::SQLite) {
-        sqlitePath_ = QDir(QDir::tempPath()).filePath(UniqueName("sheetintake_test") + ".db");
-        connectionString_ = QStringLiteral("Provider=SQLite;Data Source=") + Quoted(sqlitePath_);
+// The tables are made natively; from here on the program reaches the
+// database through ODBC.
+void TestDatabase::useOdbc() {
+    if (Storage(engine_) == Engine::SQLite) {
+        connectionString_ =
+            QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") + Quoted(sqlitePath_);
     } else {
-        pgDatabase_ = UniqueName("si_test");
-        RunOnServer(QStringLiteral("CREATE DATABASE ") + pgDatabase_);
-        connectionString_ = PgConnectionString(pgDatabase_);
+        const db::ConnectionString server(ServerConnectionString());
+        connectionString_ =
+            QStringLiteral(
+                "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
+                "UID=%4;PWD=%5")
+                .arg(Quoted(server.value({"Host"})), server.value({"Port"}), Quoted(pgDatabase_),
+                     Quoted(server.value({"User ID"})), Quoted(server.value({"Password"})));
     }
+    configureConnection();
+}
+
+void TestDatabase::configureConnection() {
     connection_ = std::make_unique<db::Connection>();
     db::ConnectionOptions options;
     options.connectionString = connectionString_;
@@ -139,9 +172,22 @@ void TestDatabase::create() {
     connection_->configure(options);
 }
 
+void TestDatabase::create() {
+    adminConnectionName_ = UniqueName("si_direct");
+    if (Storage(engine_) == Engine::SQLite) {
+        sqlitePath_ = QDir(QDir::tempPath()).filePath(UniqueName("sheetintake_test") + ".db");
+        connectionString_ = QStringLiteral("Provider=SQLite;Data Source=") + Quoted(sqlitePath_);
+    } else {
+        pgDatabase_ = UniqueName("si_test");
+        RunOnServer(QStringLiteral("CREATE DATABASE ") + pgDatabase_);
+        connectionString_ = PgConnectionString(pgDatabase_);
+    }
+    configureConnection();
+}
+
 void TestDatabase::openDirect() {
     QSqlDatabase direct;
-    if (engine_ == Engine::SQLite) {
+    if (Storage(engine_) == Engine::SQLite) {
         direct = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), adminConnectionName_);
         direct.setDatabaseName(sqlitePath_);
         direct.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
@@ -153,7 +199,7 @@ void TestDatabase::openDirect() {
                                  direct.lastError().text().toStdString());
     }
     // Readers and the writer of the two connections do not block each other.
-    if (engine_ == Engine::SQLite) exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (Storage(engine_) == Engine::SQLite) exec(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 TestDatabase::~TestDatabase() {
@@ -163,7 +209,7 @@ TestDatabase::~TestDatabase() {
         if (direct.isValid()) direct.close();
     }
     QSqlDatabase::removeDatabase(adminConnectionName_);
-    if (engine_ == Engine::SQLite) {
+    if (Storage(engine_) == Engine::SQLite) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
             QFile::remove(sqlitePath_ + QLatin1String(suffix));
         }

@@ -1,7 +1,9 @@
 #pragma once
 
 // Real host databases for the tests: a fresh SQLite file, or a fresh database
-// on the PostgreSQL server that ./test.sh starts (SI_TEST_PG).
+// on the PostgreSQL server that ./test.sh starts (SI_TEST_PG), reached by the
+// program natively or through ODBC. Arranging and checking always go through
+// the native driver.
 
 #include <QList>
 #include <QString>
@@ -17,10 +19,16 @@
 
 namespace test {
 
-enum class Engine { SQLite, PostgreSQL };
+// Where the database lives and how the program reaches it: the native Qt
+// drivers, or Qt's ODBC driver through unixODBC with the SQLite ODBC driver
+// and psqlODBC.
+enum class Engine { SQLite, PostgreSQL, SQLiteOdbc, PostgreSQLOdbc };
 
 std::string EngineName(Engine engine);
-// Both engines; the PostgreSQL one only when SI_TEST_PG is set (./test.sh
+// The database system behind it: SQLite or PostgreSQL.
+Engine Storage(Engine engine);
+bool ThroughOdbc(Engine engine);
+// Every engine; the PostgreSQL ones only when SI_TEST_PG is set (./test.sh
 // always sets it).
 std::vector<Engine> AllEngines();
 // For INSTANTIATE_TEST_SUITE_P(..., testing::ValuesIn(test::AllEngines()), test::EngineParamName).
@@ -41,6 +49,8 @@ public:
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     Engine engine() const { return engine_; }
+    // SQLite or PostgreSQL, whichever way the program reaches it.
+    Engine storage() const { return Storage(engine_); }
     QString connectionString() const { return connectionString_; }
     // The database file (SQLite only).
     QString sqlitePath() const { return sqlitePath_; }
@@ -57,6 +67,8 @@ public:
 
 private:
     void create();
+    void configureConnection();
+    void useOdbc();
     void openDirect();
 
     Engine engine_;

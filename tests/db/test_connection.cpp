@@ -44,6 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{
                         "Data Source=\"  пробелы  \"", {{"Data Source", "  пробелы  "}}, true},
                     ParseCase{"Key==Name=v", {{"Key=Name", "v"}}, true},
+                    ParseCase{"Driver={PostgreSQL Unicode};PWD={a;b}}c=}",
+                              {{"Driver", "PostgreSQL Unicode"}, {"PWD", "a;b}c="}},
+                              true},
+                    ParseCase{"PWD={unclosed;X=1", {}, false},
                     ParseCase{"Empty=;Next=1", {{"Empty", ""}, {"Next", "1"}}, true},
                     ParseCase{"", {}, true}, ParseCase{"Provider", {}, false},
                     ParseCase{"=value", {}, false}, ParseCase{"Password=\"unclosed", {}, false},
@@ -115,10 +119,14 @@ protected:
 };
 
 TEST_P(EngineConnection, CommandTimeoutIsTheEnginesOwnSetting) {
+    if (test::ThroughOdbc(GetParam())) {
+        GTEST_SKIP() << "ODBC drivers keep it per statement or as their own wait; "
+                        "the next test checks that it holds";
+    }
     db::Connection c;
     c.configure(optionsWithTimeouts(5, 7));
     db::Query q(c);
-    if (GetParam() == test::Engine::SQLite) {
+    if (test::Storage(GetParam()) == test::Engine::SQLite) {
         q.open("PRAGMA busy_timeout");
         EXPECT_EQ(q.fieldInteger(), 7000);
     } else {
@@ -133,7 +141,7 @@ TEST_P(EngineConnection, AStatementThatWaitsTooLongFailsInsteadOfHanging) {
     db::Query q(c);
     QElapsedTimer timer;
     timer.start();
-    if (GetParam() == test::Engine::SQLite) {
+    if (test::Storage(GetParam()) == test::Engine::SQLite) {
         // Another connection holds the write lock.
         database.exec("BEGIN IMMEDIATE");
         EXPECT_THROW(q.exec(db::WithKey(db::sql::DeletePerson, 1)), DbError);
@@ -162,7 +170,7 @@ TEST_P(EngineConnection, LoginPromptIsAskedWhenTheConnectionOpens) {
         q.open(db::sql::MaxPerson);
         q.open(db::sql::MaxAddr);
         EXPECT_EQ(asked, 1);
-        if (GetParam() == test::Engine::PostgreSQL) {
+        if (test::Storage(GetParam()) == test::Engine::PostgreSQL) {
             EXPECT_EQ(offeredUser, QString("postgres"));
         }
     }
@@ -185,9 +193,11 @@ TEST_P(EngineConnection, LoginPromptIsAskedWhenTheConnectionOpens) {
 }
 
 TEST_P(EngineConnection, PromptedUserReplacesTheOneInTheString) {
-    if (GetParam() != test::Engine::PostgreSQL) GTEST_SKIP() << "SQLite has no users";
+    if (test::Storage(GetParam()) != test::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no users";
     db::ConnectionOptions o = optionsWithTimeouts(5, 30);
-    o.connectionString.replace("User ID=\"postgres\"", "User ID=\"nobody_here\"");
+    o.connectionString.replace("User ID=\"postgres\"", "User ID=\"nobody_here\"")
+        .replace("UID=\"postgres\"", "UID=\"nobody_here\"");
     ASSERT_TRUE(o.connectionString.contains("nobody_here"));
     db::Connection plain;
     plain.configure(o);
@@ -233,7 +243,7 @@ TEST_P(EngineConnection, TransactionsRollBackUnlessCommitted) {
 }
 
 TEST_P(EngineConnection, ATransactionTakesTheWriteLockAtOnce) {
-    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "SQLite's locking only";
+    if (test::Storage(GetParam()) != test::Engine::SQLite) GTEST_SKIP() << "SQLite's locking only";
     db::Connection c;
     c.configure(optionsWithTimeouts(5, 30));
     db::Transaction t(c);

@@ -111,7 +111,7 @@ TEST_P(QueryTest, AppendStoresOnlyTheSetColumnsWithTheirTypes) {
     EXPECT_TRUE(r["INN"].isValid());
     EXPECT_EQ(r["INN"].toString(), QString(""));
 
-    if (GetParam() == test::Engine::SQLite) {
+    if (test::Storage(GetParam()) == test::Engine::SQLite) {
         const QList<QVariantMap> types = database.rows(
             "SELECT typeof(PERS_ID) AS a, typeof(MALE) AS b, typeof(BIRTHDAY) AS c, "
             "typeof(PSP_NUM) AS d, BIRTHDAY AS e FROM PERSON");
@@ -241,7 +241,7 @@ TEST_P(QueryTest, StatementErrorsCarryTheEnginesMessageAndTheStatement) {
     EXPECT_THROW(q.set("NO_SUCH_COLUMN", 1), DbError);
     q.set("UZ_ID", 1);
     q.set("UZ_NAME", QString(101, QChar(u'я')));
-    if (GetParam() == test::Engine::PostgreSQL) {
+    if (test::Storage(GetParam()) == test::Engine::PostgreSQL) {
         // The engine enforces the column's length, as the host's does.
         EXPECT_THROW(q.post(), DbError);
     }

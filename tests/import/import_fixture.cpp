@@ -128,7 +128,7 @@ QString ImportTest::runOn(TestDatabase& target, const QList<SheetRow>& rows, Scr
 }
 
 void ImportTest::refuseInserts(const QString& table) {
-    if (db_->engine() == Engine::SQLite) {
+    if (db_->storage() == Engine::SQLite) {
         db_->exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 BEGIN "
                                  "SELECT RAISE(ABORT, 'строка отклонена'); END")
                       .arg(table));

@@ -19,9 +19,14 @@ TEST_P(DatabaseFailureTest, AnEngineErrorNamesTheRowAndKeepsTheEngineText) {
     db::Connection& connection = db().connection();
     connection.database();
     QString engineText;
-    if (GetParam() == Engine::SQLite) {
+    if (db().storage() == Engine::SQLite) {
         QSqlQuery(connection.database()).exec("PRAGMA query_only=1");
         engineText = "readonly";
+    } else if (GetParam() == Engine::PostgreSQLOdbc) {
+        db().exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+            "AND datname = current_database()");
+        engineText = "connection has been lost";
     } else {
         db().exec(
             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
@@ -47,6 +52,8 @@ struct WaitCase {
 };
 
 TEST_P(DatabaseFailureTest, ALockHeldByAnotherProgramIsToldAndEndsOnReleaseOrStop) {
+    // Through ODBC the driver does the waiting, up to its own timeout.
+    if (ThroughOdbc(GetParam())) GTEST_SKIP() << "the ODBC driver waits by itself";
     const WaitCase cases[] = {{"released", false, 2}, {"stopped", true, 0}};
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -251,7 +251,8 @@ TEST_P(RunTest, DryRunEndedByAnErrorChangesNothing) {
         run({Card(2),
              With(Card(3), {{36, QStringLiteral("Должность")}, {40, QStringLiteral("Отдел")}})},
             host, import::RunOptions{true});
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("Пробный прогон прерван на строке 3")))
+        << error.toStdString();
     EXPECT_EQ(db().dump(), before);
     EXPECT_EQ(state_.counters.FLine, 1);
     EXPECT_EQ(state_.counters.FPost, 0);
