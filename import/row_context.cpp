@@ -17,6 +17,7 @@ void RowContext::startRow() {
     IsDuplicate = false;
     PostCategory = 0;
     NextKey = 0;
+    EarlierRow = 0;
     pending_ = CardCounters{};
 }
 
