@@ -13,10 +13,11 @@ packages=(
   sqlite3 python3-openpyxl
   xvfb xauth fonts-dejavu-core
 )
-# Only for regenerating the .xls fixtures and fuzzing the .xls reader:
-# `scripts/deps.sh dev`.
+# Only for regenerating the .xls fixtures, fuzzing the .xls reader and
+# drawing the README's picture of a marked-up copy: `scripts/deps.sh dev`.
 if [ "${1:-}" = "dev" ]; then
   packages+=(python3-xlwt python3-xlrd libspreadsheet-writeexcel-perl clang libclang-rt-14-dev)
+  packages+=(libreoffice-calc-nogui poppler-utils imagemagick)
 fi
 
 missing=()
