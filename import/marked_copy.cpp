@@ -312,6 +312,9 @@ void WriteMarkedCopy(const QString& path, const RunState& state, const MarkedCop
         input.reset();
         out.close();
     }
+    // A temporary file is private to its owner; the copy is an ordinary file.
+    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                        QFile::ReadGroup | QFile::ReadOther);
     if (target.exists() && !QFile::remove(path)) {
         throw AppError(WriteFailed(path, QStringLiteral("файл занят или защищён от записи")));
     }

@@ -222,6 +222,10 @@ TEST_P(MarkedCopyTest, ValuesCommentsFillsAndTheReportSheet) {
         EXPECT_TRUE(report.contains(text)) << text.toStdString();
     }
     EXPECT_FALSE(report.contains("tajna")) << "the password is never written";
+#ifdef Q_OS_UNIX
+    EXPECT_TRUE(QFileInfo(copy).permissions() & QFile::ReadOther)
+        << "an ordinary file, not a private temporary one";
+#endif
     EXPECT_TRUE(report.contains("<v>3</v>")) << "three rows read";
 }
 
