@@ -200,7 +200,9 @@ void WriteDataSheet(CopyWriter& out, sheet::Workbook& input, const RunState& sta
 
     const QHash<CellKey, QString> remarks = RemarksByCell(state);
     auto outcome = state.outcomes.begin();
-    const int lastRow = std::max(input.lastRow(), sheet::kFirstDataRow - 1);
+    // Finding the last row reads the whole sheet: the run has done it already.
+    const int lastRow =
+        std::max(state.lastRow >= 0 ? state.lastRow : input.lastRow(), sheet::kFirstDataRow - 1);
     for (int row = sheet::kFirstDataRow; row <= lastRow; ++row) {
         const int row0 = row - 1;
         bool any = false;

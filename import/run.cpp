@@ -258,7 +258,8 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
                const RunOptions& options) {
     host.processEvents();
     std::unique_ptr<sheet::Workbook> workbook = sheet::OpenWorkbook(host.fileName());
-    const int rowsPresent = std::max(0, workbook->lastRow() - (sheet::kFirstDataRow - 1));
+    state.lastRow = workbook->lastRow();
+    const int rowsPresent = std::max(0, state.lastRow - (sheet::kFirstDataRow - 1));
     DatabaseWait wait(host, connection.options().commandTimeoutSec);
     db::BusyWait busy(connection, [&wait] { return wait.keepWaiting(); });
     RowContext ctx(connection, host, state, *workbook);

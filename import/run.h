@@ -47,6 +47,9 @@ struct RunState {
     // One entry per handled row, in row order; rows after the stopping point
     // have none.
     std::vector<RowOutcome> outcomes;
+    // The last row of the sheet that holds a value, once the run has opened
+    // it (-1 before), so the copy need not scan the sheet for it again.
+    int lastRow = -1;
     YesNoAll yesNoAll = YesNoAll::ynaAsk;
 
     // Forgets the remarks from the given count on (a row undone).
