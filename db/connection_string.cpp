@@ -1,5 +1,7 @@
 #include "db/connection_string.h"
 
+#include <QFileInfo>
+
 #include "db/connection_odbc.h"
 
 namespace db {
@@ -115,6 +117,19 @@ QString ConnectionString::odbcStringWithout(std::initializer_list<const char*> k
         out.append(odbc::Attribute(part.key, part.value));
     }
     return out.join(u';');
+}
+
+bool NamesDatabaseFile(const QString& path, const QString& connectionString) {
+    const QString database =
+        ConnectionString(connectionString).value({"Data Source", "Database", "DBQ"});
+    if (database.isEmpty()) return false;
+    const QString chosen = QFileInfo(path).canonicalFilePath();
+    const QString own = QFileInfo(database).canonicalFilePath();
+    if (chosen.isEmpty() || own.isEmpty()) return false;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (chosen == own + QLatin1String(suffix)) return true;
+    }
+    return false;
 }
 
 }  // namespace db

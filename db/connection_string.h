@@ -39,4 +39,10 @@ private:
     QString error_;
 };
 
+// True when the file is the database file the connection string names
+// (Data Source, Database or DBQ) or one of SQLite's journal files beside it.
+// Compares names only: neither file is opened, since opening and closing the
+// database's file by path drops the locks its connection holds.
+bool NamesDatabaseFile(const QString& path, const QString& connectionString);
+
 }  // namespace db

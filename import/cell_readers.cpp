@@ -93,10 +93,14 @@ QString CellText(RowContext& ctx, ColumnNo column) {
 }
 
 void AddRemark(RowContext& ctx, const char* message, ColumnNo column) {
-    QString text = QString::fromUtf8(message);
+    AddRemark(ctx, QString::fromUtf8(message), column);
+}
+
+void AddRemark(RowContext& ctx, QString text, ColumnNo column) {
     text.replace(QStringLiteral("%s"), sheet::ColumnCaption(column));
     const QString line = QString::number(ctx.rowNumber()) + u' ' + text;
     ctx.state.remarks.append(line);
+    ctx.state.remarkPlaces.append({ctx.rowNumber(), column});
     ctx.host.remarkAdded(line, static_cast<int>(ctx.state.remarks.size()));
 }
 

@@ -55,6 +55,7 @@ QString CellText(RowContext& ctx, ColumnNo column);
 // Appends "<row> <message>" with the column's caption for "%s" (column 0
 // names none) and tells the host.
 void AddRemark(RowContext& ctx, const char* message, ColumnNo column = 0);
+void AddRemark(RowContext& ctx, QString text, ColumnNo column = 0);
 // Always-loaded columns, or a ticked field-list item. Does not look at the
 // cell.
 bool IsLoaded(const RowContext& ctx, ColumnNo column);

@@ -101,7 +101,16 @@ void DeleteOverwrittenCard(RowContext& ctx) {
             q.exec(db::WithKey(statement, key));
         }
     }
-    AddRemark(ctx, remark::DuplicateOverwritten);
+    AddDuplicateRemark(ctx, remark::DuplicateOverwritten);
+}
+
+void AddDuplicateRemark(RowContext& ctx, const char* message) {
+    QString text = QString::fromUtf8(message);
+    if (ctx.EarlierRow > 0) {
+        text += QStringLiteral(" (") +
+                QString::fromUtf8(remark::SamePassportAsRow).arg(ctx.EarlierRow) + u')';
+    }
+    AddRemark(ctx, text);
 }
 
 }  // namespace import

@@ -26,6 +26,10 @@ inline constexpr const char* FormulaNotCalculated =
 inline constexpr const char* CharactersRemoved =
     "Значение в \"%s\" содержит недопустимые управляющие символы, они удалены";
 
+// Added to a duplicate's remark when the passport was met earlier in the same
+// file; %1 is that row.
+inline constexpr const char* SamePassportAsRow = "тот же паспорт, что в строке %1";
+
 // The overwrite question; %1 is the spreadsheet row.
 inline constexpr const char* OverwriteQuestion =
     "Находящиеся в строке %1 паспортные данные уже присутствуют в базе данных. Данные по "

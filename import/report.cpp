@@ -11,18 +11,26 @@ const char* const kStoppedByOperator = "остановлена оператор�
 
 }  // namespace
 
+QList<StatisticsLine> Statistics(const CardCounters& c) {
+    return {
+        {QStringLiteral("считано строк"), c.FLine},
+        {QStringLiteral("пропущено строк"), c.FEmpty},
+        {QStringLiteral("добавлено карточек"), c.FAdd},
+        {QStringLiteral("перезаписано карточек"), c.FOverride},
+        {QStringLiteral("проигнорировано дубликатов"), c.FIgnoreDuplicate},
+        {QStringLiteral("добавлено учебных заведений"), c.FEducation},
+        {QStringLiteral("добавлено должностей"), c.FPost},
+        {QStringLiteral("добавлено подразделений"), c.FDepartment},
+    };
+}
+
 QString BuildReport(const CardCounters& c, const QStringList& remarks) {
     const QString crlf = QStringLiteral("\r\n");
     QString text;
     text += QStringLiteral("СТАТИСТИКА") + crlf + crlf;
-    text += QStringLiteral("считано строк: %1").arg(c.FLine) + crlf;
-    text += QStringLiteral("пропущено строк: %1").arg(c.FEmpty) + crlf;
-    text += QStringLiteral("добавлено карточек: %1").arg(c.FAdd) + crlf;
-    text += QStringLiteral("перезаписано карточек: %1").arg(c.FOverride) + crlf;
-    text += QStringLiteral("проигнорировано дубликатов: %1").arg(c.FIgnoreDuplicate) + crlf;
-    text += QStringLiteral("добавлено учебных заведений: %1").arg(c.FEducation) + crlf;
-    text += QStringLiteral("добавлено должностей: %1").arg(c.FPost) + crlf;
-    text += QStringLiteral("добавлено подразделений: %1").arg(c.FDepartment) + crlf;
+    for (const StatisticsLine& line : Statistics(c)) {
+        text += line.caption + QStringLiteral(": ") + QString::number(line.value) + crlf;
+    }
     text += crlf + QStringLiteral("ЗАМЕЧАНИЯ") + crlf + crlf;
     if (remarks.isEmpty()) {
         text += QString::fromUtf8(kNoRemarks) + crlf;

@@ -18,6 +18,7 @@ void RowContext::startRow() {
     PostCategory = 0;
     NextKey = 0;
     CellRemarked.reset();
+    EarlierRow = 0;
     pending_ = CardCounters{};
 }
 

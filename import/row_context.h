@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <QHash>
 #include <cstdint>
 
 #include "db/query.h"
@@ -43,6 +44,11 @@ public:
     std::bitset<sheet::kColumnCount + 1> CellRemarked;
     // Scratch key of the address, phone and education writers.
     int NextKey = 0;
+    // The earlier row of this file with the same passport, or 0.
+    int EarlierRow = 0;
+    // Cards this run met, by PERS_ID: the first row of the file that wrote or
+    // found each, so a later row with the same passport can name it.
+    QHash<int, int> CardRows;
     // Person card, dependent tables and the deletes of an overwrite.
     db::Query WorkQuery;
     // The qualification and speciality statements (named parameter).

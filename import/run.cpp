@@ -106,8 +106,8 @@ private:
 };
 
 // Writes one accepted row, from the deletes of an overwrite to its PERSON
-// record.
-void WriteRow(RowContext& ctx) {
+// record; says how the card was written.
+RowOutcomeKind WriteRow(RowContext& ctx) {
     if (ctx.IsDuplicate) DeleteOverwrittenCard(ctx);
     if (ctx.KeepKey > 0) {
         ctx.PersonKey = ctx.KeepKey;
@@ -121,13 +121,22 @@ void WriteRow(RowContext& ctx) {
     WritePerson(ctx, appointmentId);
     if (ctx.KeepKey < 0) ctx.countOnCommit(&CardCounters::FAdd);
     if (ctx.IsDuplicate) ctx.countOnCommit(&CardCounters::FOverride);
+    if (!ctx.IsDuplicate) return RowOutcomeKind::Added;
+    return ctx.KeepKey > 0 ? RowOutcomeKind::OverwrittenKeepingData : RowOutcomeKind::Overwritten;
+}
+
+// The first row of the file that met the card keeps it.
+void RememberCardRow(RowContext& ctx, int key) {
+    if (!ctx.CardRows.contains(key)) {
+        ctx.CardRows.insert(key, ctx.EarlierRow > 0 ? ctx.EarlierRow : ctx.rowNumber());
+    }
 }
 
 // An accepted row: the duplicate search and the writes in one step under the
 // write lock. Outside a dry run the overwrite question is never asked while
 // the lock is held: the row's transaction is given up for it and taken again,
 // and the answer holds while the search still finds the same card.
-void WriteAcceptedRow(RowContext& ctx, const RunOptions& options, DatabaseWait& wait) {
+RowOutcomeKind WriteAcceptedRow(RowContext& ctx, const RunOptions& options, DatabaseWait& wait) {
     std::optional<std::pair<int, bool>> answered;  // the card asked about, overwrite
     for (;;) {
         std::optional<RowScope> row;
@@ -135,8 +144,10 @@ void WriteAcceptedRow(RowContext& ctx, const RunOptions& options, DatabaseWait& 
         ctx.KeepKey = -1;
         const std::optional<int> duplicate = FindDuplicate(ctx);
         ctx.IsDuplicate = duplicate.has_value();
+        ctx.EarlierRow = 0;
         if (duplicate) {
             ctx.PersonKey = *duplicate;
+            ctx.EarlierRow = ctx.CardRows.value(*duplicate, 0);
             bool overwrite = false;
             if (ctx.state.yesNoAll != YesNoAll::ynaAsk) {
                 overwrite = ctx.state.yesNoAll == YesNoAll::ynaYes;
@@ -155,22 +166,33 @@ void WriteAcceptedRow(RowContext& ctx, const RunOptions& options, DatabaseWait& 
             if (!overwrite) {
                 row.reset();
                 ctx.countNow(&CardCounters::FIgnoreDuplicate);
-                AddRemark(ctx, remark::DuplicateSkipped);
-                return;
+                AddDuplicateRemark(ctx, remark::DuplicateSkipped);
+                RememberCardRow(ctx, *duplicate);
+                return RowOutcomeKind::SkippedDuplicate;
             }
         }
-        WriteRow(ctx);
+        const RowOutcomeKind kind = WriteRow(ctx);
         row->commit();
-        return;
+        RememberCardRow(ctx, ctx.PersonKey);
+        return kind;
     }
 }
 
-QString LockedMessage(int row, const DatabaseWait& wait) {
+QString LockedReason(const DatabaseWait& wait) {
     return QStringLiteral(
-               "Строка %1 не записана: база данных занята другой программой дольше %2 с "
-               "(время ожидания выполнения команды). Импорт прерван.")
-        .arg(row)
+               "база данных занята другой программой дольше %1 с (время ожидания выполнения "
+               "команды)")
         .arg(wait.timeoutSec());
+}
+
+QString LockedMessage(int row, const DatabaseWait& wait) {
+    return QStringLiteral("Строка %1 не записана: %2. Импорт прерван.")
+        .arg(row)
+        .arg(LockedReason(wait));
+}
+
+QString RowFailedReason(const QString& detail) {
+    return QStringLiteral("ошибка базы данных: %1").arg(detail);
 }
 
 QString RowFailedMessage(int row, const QString& detail, bool dryRun) {
@@ -190,13 +212,64 @@ QString RowFailedMessage(int row, const QString& detail, bool dryRun) {
         .arg(detail);
 }
 
+// Handles the current row; false when the run ends before it.
+bool HandleRow(RowContext& ctx, const RunOptions& options, DatabaseWait& wait) {
+    RunState& state = ctx.state;
+    const int row = ctx.rowNumber();
+    auto failed = [&](const QString& reason) {
+        state.outcomes.push_back({row, RowOutcomeKind::Failed, reason});
+    };
+    if (EndOfData(ctx, col::PassportSeries)) return false;
+    if (EndOfData(ctx, col::PassportNumber)) return false;
+    if (!CheckMandatory(ctx)) {
+        state.outcomes.push_back({row, RowOutcomeKind::SkippedNoName, {}});
+        return true;
+    }
+    // A row undone keeps none of its remarks: they told of values written.
+    const qsizetype remarksBefore = state.remarks.size();
+    auto undo = [&] {
+        ctx.dropPending();
+        state.dropRemarksFrom(remarksBefore);
+    };
+    RowOutcomeKind kind;
+    try {
+        kind = WriteAcceptedRow(ctx, options, wait);
+    } catch (const WaitGivenUp&) {
+        undo();
+        if (wait.stopped()) return false;
+        failed(LockedReason(wait));
+        throw DbError(LockedMessage(row, wait));
+    } catch (const DbError& e) {
+        undo();
+        // A lock given up fails the statement that waited.
+        if (wait.stopped()) return false;
+        if (wait.timedOut()) {
+            failed(LockedReason(wait));
+            throw DbError(LockedMessage(row, wait));
+        }
+        failed(RowFailedReason(e.message()));
+        throw DbError(RowFailedMessage(row, e.message(), options.dryRun));
+    } catch (const AppError& e) {
+        undo();
+        failed(e.message());
+        throw;
+    } catch (...) {
+        undo();
+        throw;
+    }
+    ctx.applyPending();
+    state.outcomes.push_back({row, kind, {}});
+    return true;
+}
+
 }  // namespace
 
 void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
                const RunOptions& options) {
     host.processEvents();
     std::unique_ptr<sheet::Workbook> workbook = sheet::OpenWorkbook(host.fileName());
-    const int rowsPresent = std::max(0, workbook->lastRow() - (sheet::kFirstDataRow - 1));
+    state.lastRow = workbook->lastRow();
+    const int rowsPresent = std::max(0, state.lastRow - (sheet::kFirstDataRow - 1));
     DatabaseWait wait(host, connection.options().commandTimeoutSec);
     db::BusyWait busy(connection, [&wait] { return wait.keepWaiting(); });
     RowContext ctx(connection, host, state, *workbook);
@@ -214,33 +287,15 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
 
     while (!host.stopRequested()) {
         ctx.startRow();
-        if (EndOfData(ctx, col::PassportSeries)) break;
-        if (EndOfData(ctx, col::PassportNumber)) break;
-        if (CheckMandatory(ctx)) {
-            // A row undone keeps none of its remarks: they told of values
-            // written.
-            const qsizetype remarksBefore = state.remarks.size();
-            auto undo = [&] {
-                ctx.dropPending();
-                state.remarks.resize(std::min(state.remarks.size(), remarksBefore));
-            };
-            try {
-                WriteAcceptedRow(ctx, options, wait);
-            } catch (const WaitGivenUp&) {
-                undo();
-                if (wait.stopped()) break;
-                throw DbError(LockedMessage(ctx.rowNumber(), wait));
-            } catch (const DbError& e) {
-                undo();
-                // A lock given up fails the statement that waited.
-                if (wait.stopped()) break;
-                if (wait.timedOut()) throw DbError(LockedMessage(ctx.rowNumber(), wait));
-                throw DbError(RowFailedMessage(ctx.rowNumber(), e.message(), options.dryRun));
-            } catch (...) {
-                undo();
-                throw;
+        const int row = ctx.rowNumber();
+        try {
+            if (!HandleRow(ctx, options, wait)) break;
+        } catch (const AppError& e) {
+            // A cell that cannot be read ends the run at its row.
+            if (state.outcomes.empty() || state.outcomes.back().row != row) {
+                state.outcomes.push_back({row, RowOutcomeKind::Failed, e.message()});
             }
-            ctx.applyPending();
+            throw;
         }
         ctx.countNow(&CardCounters::FLine);
         host.progress(state.counters.FLine, rowsPresent);

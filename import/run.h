@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 #include "import/import_host.h"
 
@@ -11,11 +14,42 @@ class Connection;
 
 namespace import {
 
+// What became of a handled row.
+enum class RowOutcomeKind {
+    Added,
+    Overwritten,
+    OverwrittenKeepingData,
+    SkippedDuplicate,
+    SkippedNoName,
+    Failed,
+};
+
+struct RowOutcome {
+    int row = 0;
+    RowOutcomeKind kind = RowOutcomeKind::Added;
+    // Why a failed row was not written; empty otherwise.
+    QString reason;
+};
+
+// The cell a remark is about; column 0 for a remark about the whole row.
+struct RemarkPlace {
+    int row = 0;
+    int column = 0;
+};
+
 // What outlives a row: counters, remarks (the report memo's lines) and the
 // remembered overwrite answer. Owned by the window that runs the import.
 struct RunState {
     CardCounters counters;
     QStringList remarks;
+    // The cell of each remark, in the order of remarks.
+    QList<RemarkPlace> remarkPlaces;
+    // One entry per handled row, in row order; rows after the stopping point
+    // have none.
+    std::vector<RowOutcome> outcomes;
+    // The last row of the sheet that holds a value, once the run has opened
+    // it (-1 before), so the copy need not scan the sheet for it again.
+    int lastRow = -1;
     YesNoAll yesNoAll = YesNoAll::ynaAsk;
     // Set when the run found the end of the data; a run that ends without
     // it (Stop, an error) left rows behind, and its report says so.
@@ -23,6 +57,12 @@ struct RunState {
     // Why the run ended early, for the report; the caller sets it (an
     // error's message). Empty for Stop.
     QString stopCause;
+
+    // Forgets the remarks from the given count on (a row undone).
+    void dropRemarksFrom(qsizetype count) {
+        remarks.resize(std::min(remarks.size(), count));
+        remarkPlaces.resize(std::min(remarkPlaces.size(), count));
+    }
 };
 
 struct RunOptions {
@@ -36,6 +76,14 @@ struct RunOptions {
 // after rolling back the row in hand. Rows committed before stay.
 void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
                const RunOptions& options = {});
+
+// A line of the statistics: its caption (without the colon) and value.
+struct StatisticsLine {
+    QString caption;
+    int32_t value;
+};
+// The eight counters in the report's order, with the report's captions.
+QList<StatisticsLine> Statistics(const CardCounters& counters);
 
 // The work report: statistics, then the remarks or "Без замечаний.". Every
 // line ends with CR LF.

@@ -22,6 +22,9 @@ bool AskOverwrite(RowContext& ctx, const QString& question);
 // The deletes of an overwrite and its remark; with keep-data sets KeepKey.
 // Runs inside the row's transaction.
 void DeleteOverwrittenCard(RowContext& ctx);
+// A duplicate's remark; when the passport was met earlier in the file the
+// remark names that row.
+void AddDuplicateRemark(RowContext& ctx, const char* message);
 
 void WriteAddresses(RowContext& ctx);
 void WritePhones(RowContext& ctx);

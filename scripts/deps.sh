@@ -15,11 +15,11 @@ packages=(
   xvfb xauth fonts-dejavu-core
   qt6-translations-l10n
 )
-# Only for regenerating the workbook fixtures and fuzzing the .xls reader:
-# `scripts/deps.sh dev`.
+# Only for regenerating the workbook fixtures, fuzzing the .xls reader and
+# drawing the README's picture of a marked-up copy: `scripts/deps.sh dev`.
 if [ "${1:-}" = "dev" ]; then
-  packages+=(python3-xlwt python3-xlrd libspreadsheet-writeexcel-perl clang libclang-rt-14-dev
-    python3-xlsxwriter libreoffice-calc-nogui)
+  packages+=(python3-xlwt python3-xlrd libspreadsheet-writeexcel-perl clang libclang-rt-14-dev)
+  packages+=(python3-xlsxwriter libreoffice-calc-nogui poppler-utils imagemagick)
 fi
 
 missing=()

@@ -19,6 +19,7 @@
 #include "wizard/data_module.h"
 #include "wizard/fields_page.h"
 #include "wizard/login_page.h"
+#include "wizard/marked_copy_button.h"
 #include "wizard/messages.h"
 #include "wizard/notices.h"
 #include "wizard/progress_page.h"
@@ -97,6 +98,11 @@ void TfmMain::connectHandlers() {
     connect(P11->bUncheckAll, &QPushButton::clicked, this, guarded(&TfmMain::bUncheckAllClick));
     connect(P3->pbReportCopy, &QPushButton::clicked, this, guarded(&TfmMain::pbReportCopyClick));
     connect(P3->pbReportSave, &QPushButton::clicked, this, guarded(&TfmMain::pbReportSaveClick));
+    AddMarkedCopyButton(*P3, state_, [this] {
+        return import::MarkedCopyInfo{P1->edFile->text(), P1->edLogin->text(),
+                                      dm_ ? dm_->dbMain.options().connectionString : QString(),
+                                      QDateTime::currentDateTime()};
+    });
 }
 
 void TfmMain::FormCreate() {

@@ -21,19 +21,7 @@ QString TrialOpen(const QString& path) {
 }
 
 bool IsDatabaseFile(const QString& path, const db::Connection& connection) {
-    const db::Engine engine = connection.engine();
-    if (engine != db::Engine::SQLite && engine != db::Engine::Access) return false;
-    const QString database = db::ConnectionString(connection.options().connectionString)
-                                 .value({"Data Source", "Database"});
-    if (database.isEmpty()) return false;
-    // Names only: neither file is opened to compare them.
-    const QString chosen = QFileInfo(path).canonicalFilePath();
-    const QString own = QFileInfo(database).canonicalFilePath();
-    if (chosen.isEmpty() || own.isEmpty()) return false;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        if (chosen == own + QLatin1String(suffix)) return true;
-    }
-    return false;
+    return db::NamesDatabaseFile(path, connection.options().connectionString);
 }
 
 }  // namespace wizard

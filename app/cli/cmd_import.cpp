@@ -22,6 +22,7 @@
 #include "db/busy_wait.h"
 #include "db/connection.h"
 #include "import/database_wait.h"
+#include "import/marked_copy.h"
 #include "import/run.h"
 #include "sheet/columns.h"
 #include "sheet/workbook.h"
@@ -42,7 +43,8 @@ const char* const kImportUsage =
     "  --duplicates skip|overwrite ответ на все вопросы о дубликатах (по умолчанию skip)\n"
     "  --keep-data                 сохранять данные при перезаписи карточек\n"
     "  --dry-run                   выполнить всё и отменить все изменения\n"
-    "  --report ФАЙЛ               сохранить отчёт (Windows-1251, CR LF)\n";
+    "  --report ФАЙЛ               сохранить отчёт (Windows-1251, CR LF)\n"
+    "  --marked-copy ФАЙЛ.xlsx     сохранить размеченную книгу (замечания и результат строк)\n";
 
 const char* const kFileNotFound = "Входной файл не найден!";
 const char* const kCannotOpenFile = "Не удалось открыть файл электронной таблицы!";
@@ -68,6 +70,7 @@ struct ImportOptions {
     bool keepData = false;
     bool dryRun = false;
     std::optional<QString> reportFile;
+    std::optional<QString> markedCopy;
     QString file;
 };
 
@@ -83,7 +86,8 @@ std::optional<QString> ParseOptions(const QStringList& args, ImportOptions& opti
         }
         QString v;
         if (arg == u"--connection" || arg == u"--login" || arg == u"--password-file" ||
-            arg == u"--skip" || arg == u"--duplicates" || arg == u"--report") {
+            arg == u"--skip" || arg == u"--duplicates" || arg == u"--report" ||
+            arg == u"--marked-copy") {
             if (inlineValue) {
                 v = *inlineValue;
             } else if (i + 1 < args.size()) {
@@ -102,6 +106,8 @@ std::optional<QString> ParseOptions(const QStringList& args, ImportOptions& opti
             options.passwordFile = v;
         } else if (arg == u"--report") {
             options.reportFile = v;
+        } else if (arg == u"--marked-copy") {
+            options.markedCopy = v;
         } else if (arg == u"--duplicates") {
             if (v == u"skip") {
                 options.duplicates = import::YesNoAll::ynaNo;
@@ -352,6 +358,16 @@ int Import(const QStringList& args) {
         if (!WriteReportFile(*options.reportFile, report, error)) {
             PrintErr(QStringLiteral("Не удалось сохранить отчёт в файле \"%1\": %2")
                          .arg(*options.reportFile, error));
+            status = kExitRunError;
+        }
+    }
+    if (options.markedCopy) {
+        try {
+            import::WriteMarkedCopy(*options.markedCopy, state,
+                                    {options.file, login, connection.options().connectionString,
+                                     QDateTime::currentDateTime()});
+        } catch (const AppError& e) {
+            PrintErr(e.message());
             status = kExitRunError;
         }
     }

@@ -8,14 +8,15 @@
 #include "cli_runner.h"
 #include "common/test_db.h"
 #include "common/xlsx_builder.h"
+#include "common/zip_package.h"
 #include "import/run.h"
+#include "sheet/workbook.h"
 #include "support/ansi.h"
 
 namespace test {
 namespace {
 
 const char* const kPassword = "секрет";
-
 
 SheetRow Person(int n) {
     return {{1, QStringLiteral("Фамилия%1").arg(n)},
@@ -112,6 +113,26 @@ TEST_P(ImportCliTest, SavesTheReportInTheAnsiCodePage) {
     EXPECT_TRUE(unsaved.outText().startsWith(QStringLiteral("СТАТИСТИКА")));
     EXPECT_TRUE(unsaved.errText().contains(dir_.path())) << unsaved.errText().toStdString();
     EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM PERSON").toInt(), 3);
+}
+
+TEST_P(ImportCliTest, WritesTheMarkedCopy) {
+    const QString copy = dir_.filePath("размечено.xlsx");
+    const QString input = sheet({Person(1), With(Person(2), {{4, QStringLiteral("?")}})});
+    const CliResult r = import({"--marked-copy", copy}, input);
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    const std::unique_ptr<sheet::Workbook> book = sheet::OpenWorkbook(copy);
+    EXPECT_EQ(book->cellText(2, 61), QStringLiteral("добавлена"));
+    EXPECT_EQ(book->cellText(3, 4), QStringLiteral("?"));
+
+    // A copy that cannot be written (here: over its own input) fails the
+    // status and leaves the input as it was.
+    const QString second = sheet({Person(3)}, "more.xlsx");
+    const QByteArray before = test::ReadZipMember(second, "xl/worksheets/sheet1.xml");
+    const CliResult refused = import({"--marked-copy", second}, second);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.errText().contains(QStringLiteral("размеченную книгу")))
+        << refused.errText().toStdString();
+    EXPECT_EQ(test::ReadZipMember(second, "xl/worksheets/sheet1.xml"), before);
 }
 
 struct UsageCase {

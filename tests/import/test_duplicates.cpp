@@ -239,5 +239,47 @@ TEST_P(DuplicateTest, OnlyTheFirstOfTwoMatchingCardsIsOverwritten) {
               (QStringList{"Фамилия1", "Второй"}));
 }
 
+struct EarlierRowCase {
+    const char* name;
+    bool storedBefore;  // the passport's card was in the database before the run
+    QList<ScriptedHost::Answer> answers;
+    bool keep;
+    QStringList remarks;
+};
+
+TEST_P(DuplicateTest, APassportRepeatedInTheFileNamesItsEarlierRow) {
+    const QString same = QStringLiteral(" (тот же паспорт, что в строке 2)");
+    const QString skipped = QString::fromUtf8(remark::DuplicateSkipped);
+    const QString overwritten = QString::fromUtf8(remark::DuplicateOverwritten);
+    const EarlierRowCase cases[] = {
+        {"skipped", false, {{false, true}}, false, {"4 " + skipped + same, "5 " + skipped + same}},
+        {"overwritten: the new card still leads back to row 2",
+         false,
+         {{true, true}},
+         false,
+         {"4 " + overwritten + same, "5 " + overwritten + same}},
+        {"overwritten in place",
+         false,
+         {{true, true}},
+         true,
+         {"4 " + overwritten + same, "5 " + overwritten + same}},
+        {"the card was there before: row 2 names no row",
+         true,
+         {{false, true}},
+         false,
+         {"2 " + skipped, "4 " + skipped + same, "5 " + skipped + same}},
+    };
+    for (const EarlierRowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDatabase();
+        if (c.storedBefore) storeCard(7, "45 01", "100001");
+        ScriptedHost host;
+        host.answers = c.answers;
+        host.keep = c.keep;
+        ASSERT_EQ(run({Card(1), Card(2), Card(1), Card(1)}, host), QString());
+        EXPECT_EQ(state_.remarks, c.remarks);
+    }
+}
+
 }  // namespace
 }  // namespace test

@@ -12,6 +12,7 @@
 
 #include "modal_script.h"
 #include "qt_print.h"
+#include "sheet/workbook.h"
 #include "wizard/report_page.h"
 #include "wizard_fixture.h"
 
@@ -153,6 +154,37 @@ TEST_F(Report, SavingOverTheDatabaseFileIsRefused) {
     EXPECT_EQ(QFileInfo(database).size(), size);
     EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
               QStringLiteral("ok"));
+}
+
+TEST_F(Report, MarkedCopyIsOfferedBesideTheInputAndWritten) {
+    auto* button = form().findChild<QPushButton*>(QStringLiteral("pbMarkedCopy"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Сохранить размеченную книгу..."));
+    const QString file = path(QStringLiteral("размечено.xlsx"));
+    ModalScript script;
+    QString proposed;
+    QString folder;
+    script
+        .then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            folder = dialog->directory().absolutePath();
+            SaveAs(file, &proposed)(w);
+        })
+        .press(QStringLiteral("OK"));
+    button->click();
+
+    EXPECT_EQ(proposed, QStringLiteral("in - результат.xlsx"));
+    EXPECT_EQ(folder, QFileInfo(path(QStringLiteral("in.xlsx"))).absolutePath());
+    ASSERT_EQ(script.seen().size(), 2);
+    EXPECT_EQ(script.seen()[1].text,
+              QStringLiteral("Размеченная книга сохранена в файле \"%1\".")
+                  .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())));
+    EXPECT_TRUE(form().findChildren<QFileDialog*>(QStringLiteral("MarkedCopyDialog")).isEmpty())
+        << "the dialog lives for its one use";
+    const std::unique_ptr<sheet::Workbook> copy = sheet::OpenWorkbook(file);
+    EXPECT_EQ(copy->cellText(2, 61), QStringLiteral("добавлена"));
+    EXPECT_EQ(copy->cellText(3, 61), QStringLiteral("пропущена: нет ФИО"));
 }
 
 }  // namespace
