@@ -12,6 +12,7 @@
 #include "sheet/columns.h"
 #include "sheet/workbook.h"
 #include "support/error.h"
+#include "support/library_file_name.h"
 
 namespace import {
 
@@ -33,16 +34,6 @@ constexpr lxw_color_t kOverwrittenFill = 0xDDEBF7;
 constexpr lxw_color_t kSkippedFill = 0xFFEB9C;
 constexpr lxw_color_t kFailedFill = 0xFFC7CE;
 constexpr lxw_color_t kNotReadFill = 0xD9D9D9;
-
-// libxlsxwriter takes UTF-8 file names on Windows, the local encoding
-// elsewhere.
-QByteArray FileNameBytes(const QString& path) {
-#ifdef Q_OS_WIN
-    return QDir::toNativeSeparators(path).toUtf8();
-#else
-    return QFile::encodeName(path);
-#endif
-}
 
 QString WriteFailed(const QString& path, const QString& why) {
     return QStringLiteral("Не удалось сохранить размеченную книгу в файле \"%1\": %2")
@@ -73,14 +64,16 @@ QHash<CellKey, QString> RemarksByCell(const RunState& state) {
 class CopyWriter {
 public:
     CopyWriter(const QString& tempPath, const QString& targetPath)
-        : target_(targetPath), tempDir_(FileNameBytes(QDir::tempPath())) {
+        : target_(targetPath),
+          tempDir_(LibraryFileName(QDir::toNativeSeparators(QDir::tempPath()))) {
         lxw_workbook_options options{};
         // Rows go to a temporary file as they are written; only the comments
         // stay in memory.
         options.constant_memory = LXW_TRUE;
         options.tmpdir = tempDir_.data();
         options.use_zip64 = LXW_TRUE;
-        workbook_ = workbook_new_opt(FileNameBytes(tempPath).constData(), &options);
+        workbook_ = workbook_new_opt(
+            LibraryFileName(QDir::toNativeSeparators(tempPath)).constData(), &options);
         if (!workbook_) throw AppError(WriteFailed(target_, QStringLiteral("файл не создан")));
         data_ = workbook_add_worksheet(workbook_, "Данные");
         report_ = workbook_add_worksheet(workbook_, kReportSheetName);

@@ -27,6 +27,16 @@ struct CliResult {
     QString outText() const { return QString::fromUtf8(out); }
 };
 
+// Waits for a started run to end and takes what it printed.
+inline CliResult FinishCli(QProcess& p) {
+    EXPECT_TRUE(p.waitForFinished(300000));
+    CliResult r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
 // The settings store lives under XDG_CONFIG_HOME, which points into a folder
 // of the test's own, so a run can be checked for never writing it.
 inline CliResult RunCli(const QStringList& args, const QString& configHome,
@@ -39,12 +49,7 @@ inline CliResult RunCli(const QStringList& args, const QString& configHome,
     EXPECT_TRUE(p.waitForStarted(30000));
     if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(300000));
-    CliResult r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return FinishCli(p);
 }
 
 // Files under a folder, recursively.

@@ -82,14 +82,7 @@ protected:
         return p;
     }
 
-    static CliResult finish(QProcess& p) {
-        EXPECT_TRUE(p.waitForFinished(300000));
-        CliResult r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
-    }
+    static CliResult finish(QProcess& p) { return FinishCli(p); }
 
     // Reads standard error until the text shows (or the process ends).
     static QString waitForError(QProcess& p, const QString& text) {
