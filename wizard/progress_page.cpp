@@ -94,14 +94,14 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
 }
 
 void ProgressPage::showCounters(const import::CardCounters& c) {
-    laLine->setText(QString::number(c.FLine));
-    laEmpty->setText(QString::number(c.FEmpty));
-    laAdd->setText(QString::number(c.FAdd));
-    laOverride->setText(QString::number(c.FOverride));
-    laIgnoreDuplicate->setText(QString::number(c.FIgnoreDuplicate));
-    laEducation->setText(QString::number(c.FEducation));
-    laPost->setText(QString::number(c.FPost));
-    laDepartment->setText(QString::number(c.FDepartment));
+    laLine->setText(QString::number(c.rowsRead));
+    laEmpty->setText(QString::number(c.rowsSkipped));
+    laAdd->setText(QString::number(c.cardsAdded));
+    laOverride->setText(QString::number(c.cardsOverwritten));
+    laIgnoreDuplicate->setText(QString::number(c.duplicatesIgnored));
+    laEducation->setText(QString::number(c.institutionsAdded));
+    laPost->setText(QString::number(c.postsAdded));
+    laDepartment->setText(QString::number(c.departmentsAdded));
 }
 
 void ProgressPage::showRemarkCount(int count) {

@@ -84,7 +84,7 @@ TEST(FieldsPageItem54, ClearingItOnlyChangesNothing) {
         if (run == 1) w.form->P11->lstWorkCols->item(54)->setCheckState(Qt::Unchecked);
         w.form->P11->Button1->click();
         EXPECT_TRUE(script.unexpected().isEmpty());
-        EXPECT_EQ(w.form->runState().counters.FAdd, 1);
+        EXPECT_EQ(w.form->runState().counters.cardsAdded, 1);
         // The journal's own rows carry times of their own; compare the card.
         dumps[run] = db.dump();
         w.form.reset();

@@ -39,7 +39,7 @@ TEST_F(ProgressPageLayout, NewCountsAndTheBusyNoticeLayNothingOutAgain) {
 
     import::CardCounters counts;
     for (int n : {1, 9, 10, 999, 1000, 65535, 1048575}) {
-        counts.FLine = counts.FAdd = counts.FEducation = n;
+        counts.rowsRead = counts.cardsAdded = counts.institutionsAdded = n;
         page.showCounters(counts);
         page.showRemarkCount(n);
         page.showProgress(n, 1048575);

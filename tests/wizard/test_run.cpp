@@ -38,7 +38,7 @@ public:
     AtLine(const import::RunState& state, int lines, std::function<void()> act) {
         timer_.setInterval(0);
         connect(&timer_, &QTimer::timeout, this, [this, &state, lines, act] {
-            if (state.counters.FLine != lines) return;
+            if (state.counters.rowsRead != lines) return;
             timer_.stop();
             act();
         });
@@ -75,19 +75,19 @@ TEST_P(RunEngines, CountersLabelsProgressAndReport) {
         QStringLiteral("Находящиеся в строке 6 паспортные данные уже присутствуют")));
 
     const import::CardCounters& c = form().runState().counters;
-    EXPECT_EQ(c.FLine, 6);
-    EXPECT_EQ(c.FEmpty, 1);
-    EXPECT_EQ(c.FAdd, 4);
-    EXPECT_EQ(c.FIgnoreDuplicate, 1);
+    EXPECT_EQ(c.rowsRead, 6);
+    EXPECT_EQ(c.rowsSkipped, 1);
+    EXPECT_EQ(c.cardsAdded, 4);
+    EXPECT_EQ(c.duplicatesIgnored, 1);
     const wizard::ProgressPage& p = *form().P2;
-    const std::pair<QLabel*, int> labels[] = {{p.laLine, c.FLine},
-                                              {p.laEmpty, c.FEmpty},
-                                              {p.laAdd, c.FAdd},
-                                              {p.laOverride, c.FOverride},
-                                              {p.laIgnoreDuplicate, c.FIgnoreDuplicate},
-                                              {p.laEducation, c.FEducation},
-                                              {p.laPost, c.FPost},
-                                              {p.laDepartment, c.FDepartment},
+    const std::pair<QLabel*, int> labels[] = {{p.laLine, c.rowsRead},
+                                              {p.laEmpty, c.rowsSkipped},
+                                              {p.laAdd, c.cardsAdded},
+                                              {p.laOverride, c.cardsOverwritten},
+                                              {p.laIgnoreDuplicate, c.duplicatesIgnored},
+                                              {p.laEducation, c.institutionsAdded},
+                                              {p.laPost, c.postsAdded},
+                                              {p.laDepartment, c.departmentsAdded},
                                               {p.laRemark, int(form().runState().remarks.size())}};
     for (const auto& [label, value] : labels)
         EXPECT_EQ(label->text(), QString::number(value)) << label->objectName().toStdString();
@@ -145,7 +145,7 @@ TEST_P(RunStop, AsksAndEndsOrGoesOn) {
     EXPECT_EQ(script.seenTexts(),
               QStringList{QStringLiteral("Прервать процесс наполнения картотеки сотрудников?")});
     EXPECT_TRUE(script.unexpected().isEmpty());
-    EXPECT_EQ(form().runState().counters.FLine, c.lines);
+    EXPECT_EQ(form().runState().counters.rowsRead, c.lines);
     EXPECT_EQ(form().P2->pbStop->isEnabled(), c.lines == 8);
     EXPECT_TRUE(form().isVisible());
     EXPECT_TRUE(onPage("P3"));
@@ -203,8 +203,8 @@ TEST_F(Run, OverwriteForAllAsksOnce) {
 
     EXPECT_EQ(script.seen().size(), 1);
     EXPECT_TRUE(script.unexpected().isEmpty());
-    EXPECT_EQ(form().runState().yesNoAll, import::YesNoAll::ynaYes);
-    EXPECT_EQ(form().runState().counters.FOverride, 3);
+    EXPECT_EQ(form().runState().duplicateAnswer, import::DuplicateAnswer::Overwrite);
+    EXPECT_EQ(form().runState().counters.cardsOverwritten, 3);
     EXPECT_EQ(form().reportText().count(
                   QStringLiteral("Данные перезаписаны - дублирование паспортных данных")),
               3);
@@ -233,7 +233,7 @@ TEST_F(Run, ErrorEndsTheRunWithItsTextAndTheReportFollows) {
     EXPECT_EQ(script.seen()[0].title, QStringLiteral("Ошибка"));
     EXPECT_FALSE(script.seen()[0].text.isEmpty());
     EXPECT_TRUE(onPage("P3"));
-    EXPECT_EQ(form().runState().counters.FLine, 1);
+    EXPECT_EQ(form().runState().counters.rowsRead, 1);
     // The report names the row the error stopped at and the error's text.
     EXPECT_TRUE(form().reportText().startsWith(
         QStringLiteral("ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке 3 листа, строки с 3 не "

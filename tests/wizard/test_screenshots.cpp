@@ -95,7 +95,7 @@ TEST_F(Screenshots, EveryPage) {
     QTimer during;
     during.setInterval(0);
     QObject::connect(&during, &QTimer::timeout, [&] {
-        if (shot || form().runState().counters.FLine < 150) return;
+        if (shot || form().runState().counters.rowsRead < 150) return;
         shot = true;
         Save(&form(), QStringLiteral("3-progress"));
         // The notice the run shows while another program holds the database.
