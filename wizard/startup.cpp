@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/settings.h"
-#include "support/dialogs/message_boxes.h"
+#include "wizard/dialogs/message_boxes.h"
 #include "support/journal.h"
 #include "wizard/notices.h"
 #include "wizard/qt_translations.h"

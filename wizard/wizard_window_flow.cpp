@@ -9,7 +9,7 @@
 
 #include "app/login_check.h"
 #include "app/settings.h"
-#include "support/dialogs/message_boxes.h"
+#include "wizard/dialogs/message_boxes.h"
 #include "support/error.h"
 #include "support/journal.h"
 #include "wizard/data_module.h"
