@@ -13,10 +13,10 @@
 #include <cmath>
 
 #include "app/settings.h"
-#include "wizard/dialogs/message_boxes.h"
 #include "support/journal.h"
 #include "wizard/click_guard.h"
 #include "wizard/data_module.h"
+#include "wizard/dialogs/message_boxes.h"
 #include "wizard/fields_page.h"
 #include "wizard/login_page.h"
 #include "wizard/marked_copy_button.h"
@@ -108,10 +108,10 @@ void WizardWindow::connectHandlers() {
     connect(reportPage_->saveButton(), &QPushButton::clicked, this,
             guarded(&WizardWindow::onSaveReport));
     AddMarkedCopyButton(*reportPage_, state_, [this] {
-        return import::MarkedCopyInfo{loginPage_->fileEdit()->text(),
-                                      loginPage_->loginEdit()->text(),
-                                      dm_ ? dm_->connection.options().connectionString : QString(),
-                                      QDateTime::currentDateTime()};
+        return import::MarkedCopyInfo{
+            loginPage_->fileEdit()->text(), loginPage_->loginEdit()->text(),
+            dataModule_ ? dataModule_->connection.options().connectionString : QString(),
+            QDateTime::currentDateTime()};
     });
 }
 
@@ -200,7 +200,7 @@ void WizardWindow::onClosed() {
     settings::SaveKeepData(loginPage_->keepDataCheck()->isChecked());
     settings::SaveFileName(loginPage_->fileEdit()->text());
     if (pages_->currentWidget() != loginPage_) {
-        journal::WriteEvent(dm_->connection, QString::fromUtf8(journal::kLogout), QString(),
+        journal::WriteEvent(dataModule_->connection, QString::fromUtf8(journal::kLogout), QString(),
                             {QString::fromUtf8(journal::kLogoutDetail)});
     }
 }

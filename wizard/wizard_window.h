@@ -25,7 +25,7 @@ public:
     explicit WizardWindow(QWidget* parent = nullptr);
     ~WizardWindow() override;
 
-    void setDataModule(DataModule* dataModule) { dm_ = dataModule; }
+    void setDataModule(DataModule* dataModule) { dataModule_ = dataModule; }
 
     QStackedWidget* pages() const { return pages_; }
     LoginPage* loginPage() const { return loginPage_; }
@@ -68,7 +68,7 @@ private:
     FieldsPage* fieldsPage_ = nullptr;
     ProgressPage* progressPage_ = nullptr;
     ReportPage* reportPage_ = nullptr;
-    DataModule* dm_ = nullptr;
+    DataModule* dataModule_ = nullptr;
     ClickGuard* startGuard_ = nullptr;
     import::RunState state_;
     QString report_;

@@ -9,10 +9,10 @@
 
 #include "app/login_check.h"
 #include "app/settings.h"
-#include "wizard/dialogs/message_boxes.h"
 #include "support/error.h"
 #include "support/journal.h"
 #include "wizard/data_module.h"
+#include "wizard/dialogs/message_boxes.h"
 #include "wizard/fields_page.h"
 #include "wizard/login_page.h"
 #include "wizard/messages.h"
@@ -39,7 +39,7 @@ void WizardWindow::nextOnLoginPage() {
         dialogs::ErrorBox(QString::fromUtf8(msg::kFileNotFound));
         return;
     }
-    if (IsDatabaseFile(path, dm_->connection)) {
+    if (IsDatabaseFile(path, dataModule_->connection)) {
         dialogs::ErrorBox(QString::fromUtf8(msg::kCannotOpenWorkbook),
                           QStringLiteral("Это файл базы данных: %1").arg(path));
         return;
@@ -51,7 +51,7 @@ void WizardWindow::nextOnLoginPage() {
 
     const QString login = loginPage_->loginEdit()->text();
     const LoginResult result =
-        CheckLogin(dm_->connection, login, loginPage_->passwordEdit()->text());
+        CheckLogin(dataModule_->connection, login, loginPage_->passwordEdit()->text());
     if (result.outcome != LoginOutcome::Passed) {
         // The database's own words say why it refused (no such file, the
         // server not answering); a wrong password needs none.
@@ -73,7 +73,7 @@ void WizardWindow::nextOnLoginPage() {
 
 void WizardWindow::nextOnFieldsPage() {
     showPage(progressPage_, progressPage_->stopButton());
-    journal::WriteEvent(dm_->connection, QString::fromUtf8(journal::kLogin),
+    journal::WriteEvent(dataModule_->connection, QString::fromUtf8(journal::kLogin),
                         QString::fromUtf8(journal::kLoginObject), {});
     runImport();
     buildReport();
@@ -85,7 +85,7 @@ void WizardWindow::runImport() {
     // An error ends the run; the operator reads its own text, and the report
     // still shows what was done before it.
     try {
-        import::RunImport(dm_->connection, host, state_);
+        import::RunImport(dataModule_->connection, host, state_);
     } catch (const AppError& e) {
         state_.stopCause = e.message();
     } catch (const std::exception& e) {
@@ -105,7 +105,7 @@ void WizardWindow::buildReport() {
 namespace wizard {
 
 void WizardWindow::onBrowse() {
-    const QString chosen = dm_->chooseInputFile(loginPage_->fileEdit()->text());
+    const QString chosen = dataModule_->chooseInputFile(loginPage_->fileEdit()->text());
     if (!chosen.isNull()) loginPage_->fileEdit()->setText(chosen);
 }
 

@@ -18,10 +18,10 @@ void WizardWindow::onCopyReport() {
 }
 
 void WizardWindow::onSaveReport() {
-    const QString path = dm_->chooseReportFile();
+    const QString path = dataModule_->chooseReportFile();
     if (path.isNull()) return;
     // The dialog replaces a file without asking: never the database's own.
-    if (IsDatabaseFile(path, dm_->connection)) {
+    if (IsDatabaseFile(path, dataModule_->connection)) {
         throw AppError(QStringLiteral("Не удалось создать файл \"%1\": это файл базы данных.")
                            .arg(QDir::toNativeSeparators(path)));
     }
