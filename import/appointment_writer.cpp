@@ -69,7 +69,7 @@ std::optional<int> FindPost(RowContext& ctx) {
             row.set(Name(db::col::CProfId), kAddedPostCategory);
             if (occupation) row.set(Name(db::col::KPostOkpdtr), *occupation);
         });
-    if (found.added) ctx.countOnCommit(&CardCounters::FPost);
+    if (found.added) ctx.countOnCommit(&CardCounters::postsAdded);
     ctx.PostCategory = found.kept.toInt();
     return found.key;
 }
@@ -86,7 +86,7 @@ int FindDepartment(RowContext& ctx) {
                 row.set(Name(db::col::DepFullName), ReadText(ctx, col::DepartmentFull));
             }
         });
-    if (found.added) ctx.countOnCommit(&CardCounters::FDepartment);
+    if (found.added) ctx.countOnCommit(&CardCounters::departmentsAdded);
     return found.key;
 }
 

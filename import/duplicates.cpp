@@ -11,17 +11,18 @@ namespace import {
 namespace col = sheet::column;
 
 bool AskOverwrite(RowContext& ctx, const QString& question) {
-    switch (ctx.state.yesNoAll) {
-        case YesNoAll::ynaYes:
+    switch (ctx.state.duplicateAnswer) {
+        case DuplicateAnswer::Overwrite:
             return true;
-        case YesNoAll::ynaNo:
+        case DuplicateAnswer::Skip:
             return false;
-        case YesNoAll::ynaAsk:
+        case DuplicateAnswer::Ask:
             break;
     }
     bool forAll = false;
     const bool answer = ctx.host.askOverwrite(question, forAll);
-    if (forAll) ctx.state.yesNoAll = answer ? YesNoAll::ynaYes : YesNoAll::ynaNo;
+    if (forAll)
+        ctx.state.duplicateAnswer = answer ? DuplicateAnswer::Overwrite : DuplicateAnswer::Skip;
     return answer;
 }
 

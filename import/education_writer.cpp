@@ -39,7 +39,7 @@ std::optional<int> FindInstitution(RowContext& ctx, ColumnNo c) {
         const db::LookupResult found = ctx.Institutions.lookupOrAdd(
             query, CutToColumn(text, c),
             [&](db::Query& row, int) { row.set(Name(db::col::UzName), ReadText(ctx, c)); });
-        if (found.added) ctx.countOnCommit(&CardCounters::FEducation);
+        if (found.added) ctx.countOnCommit(&CardCounters::institutionsAdded);
         return found.key;
     }
     for (ColumnNo k = c + 1; k <= c + 4; ++k) {

@@ -8,18 +8,18 @@ namespace import {
 
 // The eight counters of a run.
 struct CardCounters {
-    int32_t FLine = 0;
-    int32_t FEmpty = 0;
-    int32_t FAdd = 0;
-    int32_t FOverride = 0;
-    int32_t FIgnoreDuplicate = 0;
-    int32_t FEducation = 0;
-    int32_t FPost = 0;
-    int32_t FDepartment = 0;
+    int32_t rowsRead = 0;
+    int32_t rowsSkipped = 0;
+    int32_t cardsAdded = 0;
+    int32_t cardsOverwritten = 0;
+    int32_t duplicatesIgnored = 0;
+    int32_t institutionsAdded = 0;
+    int32_t postsAdded = 0;
+    int32_t departmentsAdded = 0;
 };
 
-// The remembered answer to the overwrite question (FYesNoAll).
-enum class YesNoAll { ynaAsk, ynaYes, ynaNo };
+// The remembered answer to the overwrite question for a duplicate.
+enum class DuplicateAnswer { Ask, Overwrite, Skip };
 
 // What a run takes from the window that started it. The wizard implements it
 // with its widgets, the CLI with its options.
@@ -39,7 +39,7 @@ public:
     // A counter changed: set the value labels.
     virtual void countersChanged(const CardCounters& counters) = 0;
     // A remark line was added to the report memo; remarkCount is the new
-    // number of lines (laRemark).
+    // number of lines.
     virtual void remarkAdded(const QString& line, int remarkCount) = 0;
     // Rows handled against rows present in the sheet.
     virtual void progress(int rowsHandled, int rowsPresent) = 0;
@@ -47,7 +47,7 @@ public:
     virtual void processEvents() = 0;
 
     // The overwrite question, asked only while the remembered answer is
-    // ynaAsk. Returns true for overwrite; sets forAll when "Для всех" was
+    // Ask. Returns true for overwrite; sets forAll when "Для всех" was
     // ticked.
     virtual bool askOverwrite(const QString& question, bool& forAll) = 0;
 

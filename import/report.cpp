@@ -13,14 +13,14 @@ const char* const kStoppedByOperator = "остановлена оператор�
 
 QList<StatisticsLine> Statistics(const CardCounters& c) {
     return {
-        {QStringLiteral("считано строк"), c.FLine},
-        {QStringLiteral("пропущено строк"), c.FEmpty},
-        {QStringLiteral("добавлено карточек"), c.FAdd},
-        {QStringLiteral("перезаписано карточек"), c.FOverride},
-        {QStringLiteral("проигнорировано дубликатов"), c.FIgnoreDuplicate},
-        {QStringLiteral("добавлено учебных заведений"), c.FEducation},
-        {QStringLiteral("добавлено должностей"), c.FPost},
-        {QStringLiteral("добавлено подразделений"), c.FDepartment},
+        {QStringLiteral("считано строк"), c.rowsRead},
+        {QStringLiteral("пропущено строк"), c.rowsSkipped},
+        {QStringLiteral("добавлено карточек"), c.cardsAdded},
+        {QStringLiteral("перезаписано карточек"), c.cardsOverwritten},
+        {QStringLiteral("проигнорировано дубликатов"), c.duplicatesIgnored},
+        {QStringLiteral("добавлено учебных заведений"), c.institutionsAdded},
+        {QStringLiteral("добавлено должностей"), c.postsAdded},
+        {QStringLiteral("добавлено подразделений"), c.departmentsAdded},
     };
 }
 
@@ -46,7 +46,7 @@ QString BuildReport(const RunState& state) {
     // The row in hand was not written: Stop came before it, or an error
     // rolled it back.
     const QString crlf = QStringLiteral("\r\n");
-    const int row = sheet::kFirstDataRow + state.counters.FLine;
+    const int row = sheet::kFirstDataRow + state.counters.rowsRead;
     QString cause = state.stopCause.trimmed();
     if (cause.isEmpty()) cause = QString::fromUtf8(kStoppedByOperator);
     cause.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

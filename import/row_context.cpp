@@ -43,17 +43,18 @@ void RowContext::dropPending() {
 void RowContext::applyPending() {
     ForEachBook(*this, [](db::ReferenceBook& book) { book.commit(); });
     CardCounters& c = state.counters;
-    const bool changed = pending_.FLine || pending_.FEmpty || pending_.FAdd || pending_.FOverride ||
-                         pending_.FIgnoreDuplicate || pending_.FEducation || pending_.FPost ||
-                         pending_.FDepartment;
-    c.FLine += pending_.FLine;
-    c.FEmpty += pending_.FEmpty;
-    c.FAdd += pending_.FAdd;
-    c.FOverride += pending_.FOverride;
-    c.FIgnoreDuplicate += pending_.FIgnoreDuplicate;
-    c.FEducation += pending_.FEducation;
-    c.FPost += pending_.FPost;
-    c.FDepartment += pending_.FDepartment;
+    const bool changed = pending_.rowsRead || pending_.rowsSkipped || pending_.cardsAdded ||
+                         pending_.cardsOverwritten || pending_.duplicatesIgnored ||
+                         pending_.institutionsAdded || pending_.postsAdded ||
+                         pending_.departmentsAdded;
+    c.rowsRead += pending_.rowsRead;
+    c.rowsSkipped += pending_.rowsSkipped;
+    c.cardsAdded += pending_.cardsAdded;
+    c.cardsOverwritten += pending_.cardsOverwritten;
+    c.duplicatesIgnored += pending_.duplicatesIgnored;
+    c.institutionsAdded += pending_.institutionsAdded;
+    c.postsAdded += pending_.postsAdded;
+    c.departmentsAdded += pending_.departmentsAdded;
     pending_ = CardCounters{};
     if (changed) host.countersChanged(c);
 }

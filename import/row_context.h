@@ -1,7 +1,7 @@
 #pragma once
 
-#include <bitset>
 #include <QHash>
+#include <bitset>
 #include <cstdint>
 
 #include "db/query.h"
@@ -65,7 +65,7 @@ public:
     db::ReferenceBook Departments{db::book::Departments};
 
     // The spreadsheet row being read: row 1 is the header.
-    int rowNumber() const { return state.counters.FLine + sheet::kFirstDataRow; }
+    int rowNumber() const { return state.counters.rowsRead + sheet::kFirstDataRow; }
 
     // Clears the per-row fields before a row is read.
     void startRow();

@@ -42,7 +42,7 @@ bool EndOfData(RowContext& ctx, ColumnNo column) {
 bool CheckMandatory(RowContext& ctx) {
     for (ColumnNo c : {col::Surname, col::FirstName, col::Patronymic}) {
         if (CellText(ctx, c).isEmpty()) {
-            ctx.countNow(&CardCounters::FEmpty);
+            ctx.countNow(&CardCounters::rowsSkipped);
             AddRemark(ctx, remark::MandatoryMissing, c);
             return false;
         }
@@ -119,8 +119,8 @@ RowOutcomeKind WriteRow(RowContext& ctx) {
     WriteEducation(ctx);
     const int appointmentId = WriteAppointment(ctx);
     WritePerson(ctx, appointmentId);
-    if (ctx.KeepKey < 0) ctx.countOnCommit(&CardCounters::FAdd);
-    if (ctx.IsDuplicate) ctx.countOnCommit(&CardCounters::FOverride);
+    if (ctx.KeepKey < 0) ctx.countOnCommit(&CardCounters::cardsAdded);
+    if (ctx.IsDuplicate) ctx.countOnCommit(&CardCounters::cardsOverwritten);
     if (!ctx.IsDuplicate) return RowOutcomeKind::Added;
     return ctx.KeepKey > 0 ? RowOutcomeKind::OverwrittenKeepingData : RowOutcomeKind::Overwritten;
 }
@@ -149,8 +149,8 @@ RowOutcomeKind WriteAcceptedRow(RowContext& ctx, const RunOptions& options, Data
             ctx.PersonKey = *duplicate;
             ctx.EarlierRow = ctx.CardRows.value(*duplicate, 0);
             bool overwrite = false;
-            if (ctx.state.yesNoAll != YesNoAll::ynaAsk) {
-                overwrite = ctx.state.yesNoAll == YesNoAll::ynaYes;
+            if (ctx.state.duplicateAnswer != DuplicateAnswer::Ask) {
+                overwrite = ctx.state.duplicateAnswer == DuplicateAnswer::Overwrite;
             } else if (answered && answered->first == *duplicate) {
                 overwrite = answered->second;
             } else {
@@ -165,7 +165,7 @@ RowOutcomeKind WriteAcceptedRow(RowContext& ctx, const RunOptions& options, Data
             }
             if (!overwrite) {
                 row.reset();
-                ctx.countNow(&CardCounters::FIgnoreDuplicate);
+                ctx.countNow(&CardCounters::duplicatesIgnored);
                 AddDuplicateRemark(ctx, remark::DuplicateSkipped);
                 RememberCardRow(ctx, *duplicate);
                 return RowOutcomeKind::SkippedDuplicate;
@@ -283,7 +283,7 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
         if (wait.timedOut()) throw DbError(LockedMessage(ctx.rowNumber(), wait));
         throw;
     }
-    host.progress(state.counters.FLine, rowsPresent);
+    host.progress(state.counters.rowsRead, rowsPresent);
 
     while (!host.stopRequested()) {
         ctx.startRow();
@@ -297,8 +297,8 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
             }
             throw;
         }
-        ctx.countNow(&CardCounters::FLine);
-        host.progress(state.counters.FLine, rowsPresent);
+        ctx.countNow(&CardCounters::rowsRead);
+        host.progress(state.counters.rowsRead, rowsPresent);
         host.processEvents();
     }
 }

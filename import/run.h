@@ -50,7 +50,7 @@ struct RunState {
     // The last row of the sheet that holds a value, once the run has opened
     // it (-1 before), so the copy need not scan the sheet for it again.
     int lastRow = -1;
-    YesNoAll yesNoAll = YesNoAll::ynaAsk;
+    DuplicateAnswer duplicateAnswer = DuplicateAnswer::Ask;
     // Set when the run found the end of the data; a run that ends without
     // it (Stop, an error) left rows behind, and its report says so.
     bool reachedEndOfData = false;

@@ -53,27 +53,27 @@ FileDialog NewSaveDialog() {
 
 }  // namespace
 
-TdmMain::TdmMain() = default;
-TdmMain::~TdmMain() = default;
+DataModule::DataModule() = default;
+DataModule::~DataModule() = default;
 
-void TdmMain::DataModuleCreate() {
-    settings::LoadConnectionSettings(dbMain);
-    dbMain.setExecuteHooks(BeginSqlWait, EndSqlWait);
-    dbMain.setLoginPrompt(PromptDatabaseLogin);
+void DataModule::configureConnection() {
+    settings::LoadConnectionSettings(connection);
+    connection.setExecuteHooks(BeginSqlWait, EndSqlWait);
+    connection.setLoginPrompt(PromptDatabaseLogin);
 }
 
 }  // namespace wizard
 
 namespace wizard {
 
-QString TdmMain::ChooseInputFile(const QString& current) {
+QString DataModule::chooseInputFile(const QString& current) {
     const FileDialog dialog = NewOpenDialog();
     dialog->selectFile(current);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return QString();
     return QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
 }
 
-QString TdmMain::ChooseReportFile() {
+QString DataModule::chooseReportFile() {
     const FileDialog dialog = NewSaveDialog();
     dialog->selectFile(lastReportFile_.isEmpty() ? QStringLiteral("report.txt") : lastReportFile_);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return QString();

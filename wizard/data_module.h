@@ -12,25 +12,25 @@ namespace wizard {
 // showing and destroyed after it: a dialog that lives on keeps watching its
 // folder and opening the files there, and opening and closing the host
 // database's file drops the locks the connection holds on it.
-class TdmMain {
+class DataModule {
 public:
-    TdmMain();
-    ~TdmMain();
-    TdmMain(const TdmMain&) = delete;
-    TdmMain& operator=(const TdmMain&) = delete;
+    DataModule();
+    ~DataModule();
+    DataModule(const DataModule&) = delete;
+    DataModule& operator=(const DataModule&) = delete;
 
     // Configures the connection from the settings without opening it, and
     // hooks the SQL-wait cursor and the login prompt to it.
-    void DataModuleCreate();
+    void configureConnection();
 
-    db::Connection dbMain;
+    db::Connection connection;
 
     // Runs the open dialog at the given file and its folder; the chosen file,
     // or a null text when the operator cancels.
-    QString ChooseInputFile(const QString& current);
+    QString chooseInputFile(const QString& current);
     // Runs the save dialog, which proposes "report.txt" the first time and
     // then the name last chosen; the chosen file, or a null text.
-    QString ChooseReportFile();
+    QString chooseReportFile();
 
 private:
     QString lastReportFile_;

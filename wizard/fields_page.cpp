@@ -31,37 +31,38 @@ QPushButton* NewPictureButton(const char* caption, const char* name, const char*
 FieldsPage::FieldsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("P11"));
 
-    Label4 = NewLabel("Загружаемые поля", "Label4", this);
-    lstWorkCols = new QListWidget(this);
-    lstWorkCols->setObjectName(QStringLiteral("lstWorkCols"));
+    fieldsLabel_ = NewLabel("Загружаемые поля", "Label4", this);
+    fieldList_ = new QListWidget(this);
+    fieldList_->setObjectName(QStringLiteral("lstWorkCols"));
     for (const QString& text : sheet::FieldListItems()) {
-        auto* item = new QListWidgetItem(text, lstWorkCols);
+        auto* item = new QListWidgetItem(text, fieldList_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
-    Label4->setBuddy(lstWorkCols);
-    bCheckAll = NewPictureButton("Выбрать все", "bCheckAll", ":/wizard/images/check_all.svg", this);
-    bUncheckAll =
+    fieldsLabel_->setBuddy(fieldList_);
+    checkAllButton_ =
+        NewPictureButton("Выбрать все", "bCheckAll", ":/wizard/images/check_all.svg", this);
+    uncheckAllButton_ =
         NewPictureButton("Снять выбор", "bUncheckAll", ":/wizard/images/uncheck_all.svg", this);
-    Button1 = NewButton("Далее >>", "Button1", this);
-    Button1->setDefault(true);
-    Button2 = NewButton("Закрыть", "Button2", this);
+    nextButton_ = NewButton("Далее >>", "Button1", this);
+    nextButton_->setDefault(true);
+    closeButton_ = NewButton("Закрыть", "Button2", this);
 
     auto* side = new QVBoxLayout;
-    side->addWidget(bCheckAll);
+    side->addWidget(checkAllButton_);
     side->addStretch(1);
-    side->addWidget(bUncheckAll);
+    side->addWidget(uncheckAllButton_);
 
     auto* list = new QGridLayout;
-    list->addWidget(Label4, 0, 0);
-    list->addWidget(lstWorkCols, 1, 0);
+    list->addWidget(fieldsLabel_, 0, 0);
+    list->addWidget(fieldList_, 1, 0);
     list->addLayout(side, 1, 1);
     list->setColumnStretch(0, 1);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Button2);
+    bottom->addWidget(closeButton_);
     bottom->addStretch(1);
-    bottom->addWidget(Button1);
+    bottom->addWidget(nextButton_);
 
     auto* page = new QVBoxLayout(this);
     page->addWidget(new HeaderBand(this));
@@ -69,19 +70,19 @@ FieldsPage::FieldsPage(QWidget* parent) : QWidget(parent) {
     page->addWidget(NewSeparator(this));
     page->addLayout(bottom);
 
-    setTabOrder(lstWorkCols, bCheckAll);
-    setTabOrder(bCheckAll, bUncheckAll);
-    setTabOrder(bUncheckAll, Button2);
-    setTabOrder(Button2, Button1);
+    setTabOrder(fieldList_, checkAllButton_);
+    setTabOrder(checkAllButton_, uncheckAllButton_);
+    setTabOrder(uncheckAllButton_, closeButton_);
+    setTabOrder(closeButton_, nextButton_);
 }
 
 void FieldsPage::setAllChecked(bool checked) {
-    for (int i = 0; i < lstWorkCols->count(); ++i)
-        lstWorkCols->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < fieldList_->count(); ++i)
+        fieldList_->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 bool FieldsPage::isItemChecked(int item) const {
-    const QListWidgetItem* entry = lstWorkCols->item(item);
+    const QListWidgetItem* entry = fieldList_->item(item);
     return entry && entry->checkState() == Qt::Checked;
 }
 

@@ -16,18 +16,26 @@ class FieldsPage : public QWidget {
 public:
     explicit FieldsPage(QWidget* parent = nullptr);
 
-    PageButtons buttons() const { return {Button1, Button2}; }
+    PageButtons buttons() const { return {nextButton(), closeButton()}; }
 
     // Ticks or clears every item, from the first to the last.
     void setAllChecked(bool checked);
     bool isItemChecked(int item) const;
 
-    QLabel* Label4;
-    QListWidget* lstWorkCols;
-    QPushButton* bCheckAll;
-    QPushButton* bUncheckAll;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QLabel* fieldsLabel() const { return fieldsLabel_; }
+    QListWidget* fieldList() const { return fieldList_; }
+    QPushButton* checkAllButton() const { return checkAllButton_; }
+    QPushButton* uncheckAllButton() const { return uncheckAllButton_; }
+    QPushButton* nextButton() const { return nextButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
+
+private:
+    QLabel* fieldsLabel_ = nullptr;
+    QListWidget* fieldList_ = nullptr;
+    QPushButton* checkAllButton_ = nullptr;
+    QPushButton* uncheckAllButton_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 };
 
 }  // namespace wizard

@@ -33,45 +33,46 @@ public:
 LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("P1"));
 
-    edLogin = new QLineEdit(this);
-    edLogin->setObjectName(QStringLiteral("edLogin"));
-    edLogin->setValidator(new UpperCaseValidator(edLogin));
-    edPsw = new QLineEdit(this);
-    edPsw->setObjectName(QStringLiteral("edPsw"));
-    edPsw->setEchoMode(QLineEdit::Password);
+    loginEdit_ = new QLineEdit(this);
+    loginEdit_->setObjectName(QStringLiteral("edLogin"));
+    loginEdit_->setValidator(new UpperCaseValidator(loginEdit_));
+    passwordEdit_ = new QLineEdit(this);
+    passwordEdit_->setObjectName(QStringLiteral("edPsw"));
+    passwordEdit_->setEchoMode(QLineEdit::Password);
     // One "*" per character, whatever the style's own mask character.
-    edPsw->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    edFile = new QLineEdit(this);
-    edFile->setObjectName(QStringLiteral("edFile"));
-    laLogin = NewLabel("Системное имя пользователя:", "laLogin", this);
-    laLogin->setBuddy(edLogin);
-    laPsw = NewLabel("Пароль:", "laPsw", this);
-    laPsw->setBuddy(edPsw);
-    laFile = NewLabel("Входной файл:", "laFile", this);
-    laFile->setBuddy(edFile);
-    pbFile = NewButton("Найти...", "pbFile", this);
-    pbExit1 = NewButton("Закрыть", "pbExit1", this);
-    pbNext = NewButton("Далее >>", "pbNext", this);
-    pbNext->setDefault(true);
-    cbKeepData = new QCheckBox(QStringLiteral("Сохранять данные при перезаписи карточек"), this);
-    cbKeepData->setObjectName(QStringLiteral("cbKeepData"));
+    passwordEdit_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    fileEdit_ = new QLineEdit(this);
+    fileEdit_->setObjectName(QStringLiteral("edFile"));
+    loginLabel_ = NewLabel("Системное имя пользователя:", "laLogin", this);
+    loginLabel_->setBuddy(loginEdit_);
+    passwordLabel_ = NewLabel("Пароль:", "laPsw", this);
+    passwordLabel_->setBuddy(passwordEdit_);
+    fileLabel_ = NewLabel("Входной файл:", "laFile", this);
+    fileLabel_->setBuddy(fileEdit_);
+    browseButton_ = NewButton("Найти...", "pbFile", this);
+    closeButton_ = NewButton("Закрыть", "pbExit1", this);
+    nextButton_ = NewButton("Далее >>", "pbNext", this);
+    nextButton_->setDefault(true);
+    keepDataCheck_ =
+        new QCheckBox(QStringLiteral("Сохранять данные при перезаписи карточек"), this);
+    keepDataCheck_->setObjectName(QStringLiteral("cbKeepData"));
 
     auto* fields = new QGridLayout;
-    fields->addWidget(laLogin, 0, 0);
-    fields->addWidget(edLogin, 0, 1);
-    fields->addWidget(laPsw, 1, 0);
-    fields->addWidget(edPsw, 1, 1);
-    fields->addWidget(laFile, 2, 0);
-    fields->addWidget(edFile, 2, 1, 1, 2);
-    fields->addWidget(pbFile, 2, 3);
-    fields->addWidget(cbKeepData, 3, 1, 1, 3);
+    fields->addWidget(loginLabel_, 0, 0);
+    fields->addWidget(loginEdit_, 0, 1);
+    fields->addWidget(passwordLabel_, 1, 0);
+    fields->addWidget(passwordEdit_, 1, 1);
+    fields->addWidget(fileLabel_, 2, 0);
+    fields->addWidget(fileEdit_, 2, 1, 1, 2);
+    fields->addWidget(browseButton_, 2, 3);
+    fields->addWidget(keepDataCheck_, 3, 1, 1, 3);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(2, 2);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(pbExit1);
+    bottom->addWidget(closeButton_);
     bottom->addStretch(1);
-    bottom->addWidget(pbNext);
+    bottom->addWidget(nextButton_);
 
     auto* page = new QVBoxLayout(this);
     page->addWidget(new HeaderBand(this));
@@ -80,12 +81,12 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     page->addWidget(NewSeparator(this));
     page->addLayout(bottom);
 
-    setTabOrder(edLogin, edPsw);
-    setTabOrder(edPsw, edFile);
-    setTabOrder(edFile, pbFile);
-    setTabOrder(pbFile, pbExit1);
-    setTabOrder(pbExit1, pbNext);
-    setTabOrder(pbNext, cbKeepData);
+    setTabOrder(loginEdit_, passwordEdit_);
+    setTabOrder(passwordEdit_, fileEdit_);
+    setTabOrder(fileEdit_, browseButton_);
+    setTabOrder(browseButton_, closeButton_);
+    setTabOrder(closeButton_, nextButton_);
+    setTabOrder(nextButton_, keepDataCheck_);
 }
 
 }  // namespace wizard

@@ -17,18 +17,30 @@ class LoginPage : public QWidget {
 public:
     explicit LoginPage(QWidget* parent = nullptr);
 
-    PageButtons buttons() const { return {pbNext, pbExit1}; }
+    PageButtons buttons() const { return {nextButton(), closeButton()}; }
 
-    QLabel* laLogin;
-    QLineEdit* edLogin;
-    QLabel* laPsw;
-    QLineEdit* edPsw;
-    QLabel* laFile;
-    QLineEdit* edFile;
-    QPushButton* pbFile;
-    QPushButton* pbExit1;
-    QPushButton* pbNext;
-    QCheckBox* cbKeepData;
+    QLabel* loginLabel() const { return loginLabel_; }
+    QLineEdit* loginEdit() const { return loginEdit_; }
+    QLabel* passwordLabel() const { return passwordLabel_; }
+    QLineEdit* passwordEdit() const { return passwordEdit_; }
+    QLabel* fileLabel() const { return fileLabel_; }
+    QLineEdit* fileEdit() const { return fileEdit_; }
+    QPushButton* browseButton() const { return browseButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
+    QPushButton* nextButton() const { return nextButton_; }
+    QCheckBox* keepDataCheck() const { return keepDataCheck_; }
+
+private:
+    QLabel* loginLabel_ = nullptr;
+    QLineEdit* loginEdit_ = nullptr;
+    QLabel* passwordLabel_ = nullptr;
+    QLineEdit* passwordEdit_ = nullptr;
+    QLabel* fileLabel_ = nullptr;
+    QLineEdit* fileEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    QCheckBox* keepDataCheck_ = nullptr;
 };
 
 }  // namespace wizard

@@ -15,11 +15,11 @@ bool PromptDatabaseLogin(QString& user, QString& password) {
     dialog.setObjectName(QStringLiteral("dlgDatabaseLogin"));
     dialog.setWindowTitle(QStringLiteral("Вход в базу данных"));
 
-    auto* edUser = new QLineEdit(user, &dialog);
-    edUser->setObjectName(QStringLiteral("edUser"));
-    auto* edPassword = new QLineEdit(password, &dialog);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
-    edPassword->setEchoMode(QLineEdit::Password);
+    auto* userEdit = new QLineEdit(user, &dialog);
+    userEdit->setObjectName(QStringLiteral("edUser"));
+    auto* passwordEdit = new QLineEdit(password, &dialog);
+    passwordEdit->setObjectName(QStringLiteral("edPassword"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -28,14 +28,14 @@ bool PromptDatabaseLogin(QString& user, QString& password) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 
     auto* form = new QFormLayout(&dialog);
-    form->addRow(QStringLiteral("Имя пользователя:"), edUser);
-    form->addRow(QStringLiteral("Пароль:"), edPassword);
+    form->addRow(QStringLiteral("Имя пользователя:"), userEdit);
+    form->addRow(QStringLiteral("Пароль:"), passwordEdit);
     form->addRow(buttons);
-    if (!user.isEmpty()) edPassword->setFocus();
+    if (!user.isEmpty()) passwordEdit->setFocus();
 
     if (dialog.exec() != QDialog::Accepted) return false;
-    user = edUser->text();
-    password = edPassword->text();
+    user = userEdit->text();
+    password = passwordEdit->text();
     return true;
 }
 

@@ -63,8 +63,8 @@ void SaveMarkedCopy(QWidget* parent, const import::RunState& state,
 QPushButton* AddMarkedCopyButton(ReportPage& page, const import::RunState& state,
                                  std::function<import::MarkedCopyInfo()> info) {
     QPushButton* button = NewButton("Сохранить размеченную книгу...", "pbMarkedCopy", &page);
-    if (QBoxLayout* row = RowOf(page, page.pbReportSave)) {
-        row->insertWidget(row->indexOf(page.pbReportSave) + 1, button);
+    if (QBoxLayout* row = RowOf(page, page.saveButton())) {
+        row->insertWidget(row->indexOf(page.saveButton()) + 1, button);
     }
     QObject::connect(button, &QPushButton::clicked, &page, [&page, &state, info] {
         RunGuarded([&] { SaveMarkedCopy(&page, state, info()); });

@@ -21,37 +21,37 @@ constexpr int kProcessPointSize = 10;
 const char* const kWidestValue = "00000000";
 const char* const kDatabaseWaiting = "База данных занята другой программой, ожидание...";
 
-struct CounterRow {
-    const char* caption;
-    const char* valueName;
-    QLabel* ProgressPage::*value;
-};
-
-const CounterRow kRows[] = {
-    {"считано строк:", "laLine", &ProgressPage::laLine},
-    {"пропущено строк:", "laEmpty", &ProgressPage::laEmpty},
-    {"добавлено карточек:", "laAdd", &ProgressPage::laAdd},
-    {"перезаписано карточек:", "laOverride", &ProgressPage::laOverride},
-    {"игнорировано дубликатов:", "laIgnoreDuplicate", &ProgressPage::laIgnoreDuplicate},
-    {"добавлено учебных заведений:", "laEducation", &ProgressPage::laEducation},
-    {"добавлено должностей:", "laPost", &ProgressPage::laPost},
-    {"добавлено подразделений:", "laDepartment", &ProgressPage::laDepartment},
-    {"сделано замечаний:", "laRemark", &ProgressPage::laRemark},
-};
-
 }  // namespace
 
 ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("P2"));
 
-    laProcess = NewWrappedLabel(
+    statusLabel_ = NewWrappedLabel(
         "Идёт процесс считывания данных из входного файла и заполнение картотеки "
         "сотрудников....",
         "laProcess", kProcessPointSize, this);
 
+    struct CounterRow {
+        const char* caption;
+        const char* valueName;
+        QLabel* ProgressPage::*value;
+    };
+
+    const CounterRow rows[] = {
+        {"считано строк:", "laLine", &ProgressPage::rowsReadLabel_},
+        {"пропущено строк:", "laEmpty", &ProgressPage::rowsSkippedLabel_},
+        {"добавлено карточек:", "laAdd", &ProgressPage::cardsAddedLabel_},
+        {"перезаписано карточек:", "laOverride", &ProgressPage::cardsOverwrittenLabel_},
+        {"игнорировано дубликатов:", "laIgnoreDuplicate", &ProgressPage::duplicatesIgnoredLabel_},
+        {"добавлено учебных заведений:", "laEducation", &ProgressPage::institutionsAddedLabel_},
+        {"добавлено должностей:", "laPost", &ProgressPage::postsAddedLabel_},
+        {"добавлено подразделений:", "laDepartment", &ProgressPage::departmentsAddedLabel_},
+        {"сделано замечаний:", "laRemark", &ProgressPage::remarksLabel_},
+    };
+
     auto* counters = new QGridLayout;
     int row = 0;
-    for (const CounterRow& counter : kRows) {
+    for (const CounterRow& counter : rows) {
         QLabel* caption = NewLabel(counter.caption, "", this);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QLabel* value = NewLabel("0", counter.valueName, this);
@@ -66,57 +66,58 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
     counters->setColumnStretch(1, 1);
 
     // Rows handled against the rows present in the sheet.
-    pbRows = new QProgressBar(this);
-    pbRows->setObjectName(QStringLiteral("pbRows"));
-    pbRows->setRange(0, 1);
-    pbRows->setValue(0);
-    pbRows->setFormat(QStringLiteral("0"));
+    rowsBar_ = new QProgressBar(this);
+    rowsBar_->setObjectName(QStringLiteral("pbRows"));
+    rowsBar_->setRange(0, 1);
+    rowsBar_->setValue(0);
+    rowsBar_->setFormat(QStringLiteral("0"));
 
-    laDatabaseWaiting = NewLabel("", "laDatabaseWaiting", this);
+    databaseWaitingLabel_ = NewLabel("", "laDatabaseWaiting", this);
     // Its place kept while empty, so that showing it lays nothing out again.
-    laDatabaseWaiting->setFixedSize(
-        laDatabaseWaiting->fontMetrics().horizontalAdvance(QString::fromUtf8(kDatabaseWaiting)) + 8,
-        laDatabaseWaiting->fontMetrics().height());
+    databaseWaitingLabel_->setFixedSize(databaseWaitingLabel_->fontMetrics().horizontalAdvance(
+                                            QString::fromUtf8(kDatabaseWaiting)) +
+                                            8,
+                                        databaseWaitingLabel_->fontMetrics().height());
 
-    pbStop = NewButton("Стоп", "pbStop", this);
+    stopButton_ = NewButton("Стоп", "pbStop", this);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(pbStop);
+    bottom->addWidget(stopButton_);
     bottom->addStretch(1);
 
     auto* page = new QVBoxLayout(this);
-    page->addWidget(laProcess);
+    page->addWidget(statusLabel_);
     page->addLayout(counters);
-    page->addWidget(pbRows);
-    page->addWidget(laDatabaseWaiting);
+    page->addWidget(rowsBar_);
+    page->addWidget(databaseWaitingLabel_);
     page->addStretch(1);
     page->addWidget(NewSeparator(this));
     page->addLayout(bottom);
 }
 
 void ProgressPage::showCounters(const import::CardCounters& c) {
-    laLine->setText(QString::number(c.FLine));
-    laEmpty->setText(QString::number(c.FEmpty));
-    laAdd->setText(QString::number(c.FAdd));
-    laOverride->setText(QString::number(c.FOverride));
-    laIgnoreDuplicate->setText(QString::number(c.FIgnoreDuplicate));
-    laEducation->setText(QString::number(c.FEducation));
-    laPost->setText(QString::number(c.FPost));
-    laDepartment->setText(QString::number(c.FDepartment));
+    rowsReadLabel_->setText(QString::number(c.rowsRead));
+    rowsSkippedLabel_->setText(QString::number(c.rowsSkipped));
+    cardsAddedLabel_->setText(QString::number(c.cardsAdded));
+    cardsOverwrittenLabel_->setText(QString::number(c.cardsOverwritten));
+    duplicatesIgnoredLabel_->setText(QString::number(c.duplicatesIgnored));
+    institutionsAddedLabel_->setText(QString::number(c.institutionsAdded));
+    postsAddedLabel_->setText(QString::number(c.postsAdded));
+    departmentsAddedLabel_->setText(QString::number(c.departmentsAdded));
 }
 
 void ProgressPage::showRemarkCount(int count) {
-    laRemark->setText(QString::number(count));
+    remarksLabel_->setText(QString::number(count));
 }
 
 void ProgressPage::showDatabaseWaiting(bool waiting) {
-    laDatabaseWaiting->setText(waiting ? QString::fromUtf8(kDatabaseWaiting) : QString());
+    databaseWaitingLabel_->setText(waiting ? QString::fromUtf8(kDatabaseWaiting) : QString());
 }
 
 void ProgressPage::showProgress(int rowsHandled, int rowsPresent) {
     const int maximum = std::max(rowsPresent, 1);
-    pbRows->setRange(0, maximum);
-    pbRows->setValue(std::clamp(rowsHandled, 0, maximum));
-    pbRows->setFormat(QStringLiteral("%1 из %2").arg(rowsHandled).arg(rowsPresent));
+    rowsBar_->setRange(0, maximum);
+    rowsBar_->setValue(std::clamp(rowsHandled, 0, maximum));
+    rowsBar_->setFormat(QStringLiteral("%1 из %2").arg(rowsHandled).arg(rowsPresent));
 }
 
 }  // namespace wizard

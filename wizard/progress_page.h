@@ -17,7 +17,7 @@ class ProgressPage : public QWidget {
 public:
     explicit ProgressPage(QWidget* parent = nullptr);
 
-    PageButtons buttons() const { return {nullptr, pbStop}; }
+    PageButtons buttons() const { return {nullptr, stopButton()}; }
 
     void showCounters(const import::CardCounters& counters);
     void showRemarkCount(int count);
@@ -25,19 +25,34 @@ public:
     // The database is locked by another program and the run waits for it.
     void showDatabaseWaiting(bool waiting);
 
-    QLabel* laProcess;
-    QLabel* laLine;
-    QLabel* laEmpty;
-    QLabel* laAdd;
-    QLabel* laOverride;
-    QLabel* laIgnoreDuplicate;
-    QLabel* laEducation;
-    QLabel* laPost;
-    QLabel* laDepartment;
-    QLabel* laRemark;
-    QLabel* laDatabaseWaiting;
-    QProgressBar* pbRows;
-    QPushButton* pbStop;
+    QLabel* statusLabel() const { return statusLabel_; }
+    QLabel* rowsReadLabel() const { return rowsReadLabel_; }
+    QLabel* rowsSkippedLabel() const { return rowsSkippedLabel_; }
+    QLabel* cardsAddedLabel() const { return cardsAddedLabel_; }
+    QLabel* cardsOverwrittenLabel() const { return cardsOverwrittenLabel_; }
+    QLabel* duplicatesIgnoredLabel() const { return duplicatesIgnoredLabel_; }
+    QLabel* institutionsAddedLabel() const { return institutionsAddedLabel_; }
+    QLabel* postsAddedLabel() const { return postsAddedLabel_; }
+    QLabel* departmentsAddedLabel() const { return departmentsAddedLabel_; }
+    QLabel* remarksLabel() const { return remarksLabel_; }
+    QLabel* databaseWaitingLabel() const { return databaseWaitingLabel_; }
+    QProgressBar* rowsBar() const { return rowsBar_; }
+    QPushButton* stopButton() const { return stopButton_; }
+
+private:
+    QLabel* statusLabel_ = nullptr;
+    QLabel* rowsReadLabel_ = nullptr;
+    QLabel* rowsSkippedLabel_ = nullptr;
+    QLabel* cardsAddedLabel_ = nullptr;
+    QLabel* cardsOverwrittenLabel_ = nullptr;
+    QLabel* duplicatesIgnoredLabel_ = nullptr;
+    QLabel* institutionsAddedLabel_ = nullptr;
+    QLabel* postsAddedLabel_ = nullptr;
+    QLabel* departmentsAddedLabel_ = nullptr;
+    QLabel* remarksLabel_ = nullptr;
+    QLabel* databaseWaitingLabel_ = nullptr;
+    QProgressBar* rowsBar_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
 };
 
 }  // namespace wizard

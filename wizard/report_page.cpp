@@ -15,51 +15,51 @@ namespace wizard {
 ReportPage::ReportPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("P3"));
 
-    laReport = NewLabel("Отчёт о проделанной работе:", "laReport", this);
-    meReport = new QPlainTextEdit(this);
-    meReport->setObjectName(QStringLiteral("meReport"));
-    meReport->setReadOnly(true);
-    meReport->setLineWrapMode(QPlainTextEdit::NoWrap);
-    meReport->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    meReport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reportLabel_ = NewLabel("Отчёт о проделанной работе:", "laReport", this);
+    reportEdit_ = new QPlainTextEdit(this);
+    reportEdit_->setObjectName(QStringLiteral("meReport"));
+    reportEdit_->setReadOnly(true);
+    reportEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    reportEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reportEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The page's own background: the memo is for reading, not for typing.
-    QPalette palette = meReport->palette();
+    QPalette palette = reportEdit_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    meReport->setPalette(palette);
-    laReport->setBuddy(meReport);
+    reportEdit_->setPalette(palette);
+    reportLabel_->setBuddy(reportEdit_);
 
-    pbReportCopy = NewButton("Копировать", "pbReportCopy", this);
-    pbReportSave = NewButton("Сохранить...", "pbReportSave", this);
-    pbExit3 = NewButton("Закрыть", "pbExit3", this);
-    pbExit3->setDefault(true);
+    copyButton_ = NewButton("Копировать", "pbReportCopy", this);
+    saveButton_ = NewButton("Сохранить...", "pbReportSave", this);
+    closeButton_ = NewButton("Закрыть", "pbExit3", this);
+    closeButton_->setDefault(true);
 
     auto* memoButtons = new QHBoxLayout;
-    memoButtons->addWidget(pbReportCopy);
-    memoButtons->addWidget(pbReportSave);
+    memoButtons->addWidget(copyButton_);
+    memoButtons->addWidget(saveButton_);
     memoButtons->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(pbExit3);
+    bottom->addWidget(closeButton_);
 
     auto* page = new QVBoxLayout(this);
-    page->addWidget(laReport);
-    page->addWidget(meReport, 1);
+    page->addWidget(reportLabel_);
+    page->addWidget(reportEdit_, 1);
     page->addLayout(memoButtons);
     page->addWidget(NewSeparator(this));
     page->addLayout(bottom);
 }
 
 void ReportPage::appendRemark(const QString& line) {
-    meReport->appendPlainText(line);
+    reportEdit_->appendPlainText(line);
 }
 
 void ReportPage::showReport(const QString& report) {
     QString lines = report;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    meReport->setPlainText(lines);
+    reportEdit_->setPlainText(lines);
     // The report is read from its first line.
-    meReport->moveCursor(QTextCursor::Start);
+    reportEdit_->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace wizard

@@ -17,17 +17,24 @@ class ReportPage : public QWidget {
 public:
     explicit ReportPage(QWidget* parent = nullptr);
 
-    PageButtons buttons() const { return {pbExit3, nullptr}; }
+    PageButtons buttons() const { return {closeButton(), nullptr}; }
 
     void appendRemark(const QString& line);
     // Replaces the memo's text; CR LF line ends are shown as lines.
     void showReport(const QString& report);
 
-    QLabel* laReport;
-    QPlainTextEdit* meReport;
-    QPushButton* pbReportCopy;
-    QPushButton* pbReportSave;
-    QPushButton* pbExit3;
+    QLabel* reportLabel() const { return reportLabel_; }
+    QPlainTextEdit* reportEdit() const { return reportEdit_; }
+    QPushButton* copyButton() const { return copyButton_; }
+    QPushButton* saveButton() const { return saveButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
+
+private:
+    QLabel* reportLabel_ = nullptr;
+    QPlainTextEdit* reportEdit_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 };
 
 }  // namespace wizard

@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "app/settings.h"
-#include "support/dialogs/message_boxes.h"
 #include "support/journal.h"
+#include "wizard/dialogs/message_boxes.h"
 #include "wizard/notices.h"
 #include "wizard/qt_translations.h"
 
@@ -30,9 +30,9 @@ Wizard StartUp() {
     Wizard wizard;
     // One warning per run of the program for a store that cannot be written.
     settings::SetWriteFailureNotifier([](const QString& message) { dialogs::WarningBox(message); });
-    wizard.form = std::make_unique<TfmMain>();
-    wizard.dataModule = std::make_unique<TdmMain>();
-    wizard.dataModule->DataModuleCreate();
+    wizard.form = std::make_unique<WizardWindow>();
+    wizard.dataModule = std::make_unique<DataModule>();
+    wizard.dataModule->configureConnection();
     wizard.form->setDataModule(wizard.dataModule.get());
     return wizard;
 }

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "wizard/data_module.h"
-#include "wizard/main_form.h"
+#include "wizard/wizard_window.h"
 
 namespace wizard {
 
@@ -17,8 +17,8 @@ void InitApplication();
 // connection without opening it). The form goes before the data module it
 // uses.
 struct Wizard {
-    std::unique_ptr<TdmMain> dataModule;
-    std::unique_ptr<TfmMain> form;
+    std::unique_ptr<DataModule> dataModule;
+    std::unique_ptr<WizardWindow> form;
 };
 
 Wizard StartUp();

@@ -18,7 +18,7 @@ WizardImportHost::WizardImportHost(const LoginPage& login, const FieldsPage& fie
     : login_(login), fields_(fields), progress_(progress), report_(report) {}
 
 QString WizardImportHost::fileName() const {
-    return login_.edFile->text();
+    return login_.fileEdit()->text();
 }
 
 bool WizardImportHost::isItemChecked(int item) const {
@@ -26,13 +26,13 @@ bool WizardImportHost::isItemChecked(int item) const {
 }
 
 bool WizardImportHost::keepData() const {
-    return login_.cbKeepData->isChecked();
+    return login_.keepDataCheck()->isChecked();
 }
 
 // Stop is confirmed by disabling the button; the run looks at it before
 // each row.
 bool WizardImportHost::stopRequested() const {
-    return !progress_.pbStop->isEnabled();
+    return !progress_.stopButton()->isEnabled();
 }
 
 void WizardImportHost::countersChanged(const import::CardCounters& counters) {

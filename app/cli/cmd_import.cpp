@@ -66,7 +66,7 @@ struct ImportOptions {
     std::optional<QString> login;
     std::optional<QString> passwordFile;
     QSet<int> skippedItems;
-    import::YesNoAll duplicates = import::YesNoAll::ynaNo;
+    import::DuplicateAnswer duplicates = import::DuplicateAnswer::Skip;
     bool keepData = false;
     bool dryRun = false;
     std::optional<QString> reportFile;
@@ -110,9 +110,9 @@ std::optional<QString> ParseOptions(const QStringList& args, ImportOptions& opti
             options.markedCopy = v;
         } else if (arg == u"--duplicates") {
             if (v == u"skip") {
-                options.duplicates = import::YesNoAll::ynaNo;
+                options.duplicates = import::DuplicateAnswer::Skip;
             } else if (v == u"overwrite") {
-                options.duplicates = import::YesNoAll::ynaYes;
+                options.duplicates = import::DuplicateAnswer::Overwrite;
             } else {
                 return QStringLiteral(
                     "Параметр --duplicates принимает значения skip или overwrite.");
@@ -207,7 +207,7 @@ public:
     // The remembered answer is set from --duplicates, so this is a fallback.
     bool askOverwrite(const QString&, bool& forAll) override {
         forAll = true;
-        return options_.duplicates == import::YesNoAll::ynaYes;
+        return options_.duplicates == import::DuplicateAnswer::Overwrite;
     }
     void endProgressLine() {
         if (progressShown_) std::fputc('\n', stderr);
@@ -304,7 +304,7 @@ int Import(const QStringList& args) {
     }
 
     import::RunState state;
-    state.yesNoAll = options.duplicates;
+    state.duplicateAnswer = options.duplicates;
     CliHost host(options);
     g_stopRequested = false;
     auto previousHandler = std::signal(SIGINT, OnInterrupt);

@@ -65,20 +65,20 @@ int main(int argc, char** argv) {
 
     wizard::InitApplication();
     wizard::Wizard program = wizard::StartUp();
-    wizard::TfmMain& form = *program.form;
+    wizard::WizardWindow& form = *program.form;
     form.show();
-    form.P1->edLogin->setText(QStringLiteral("ADMIN"));
-    form.P1->edPsw->setText(password);
-    form.P1->edFile->setText(workbook);
-    form.P1->pbNext->click();
-    if (form.PC->currentWidget() != form.P11) {
+    form.loginPage()->loginEdit()->setText(QStringLiteral("ADMIN"));
+    form.loginPage()->passwordEdit()->setText(password);
+    form.loginPage()->fileEdit()->setText(workbook);
+    form.loginPage()->nextButton()->click();
+    if (form.pages()->currentWidget() != form.fieldsPage()) {
         std::fprintf(stderr, "page 1 did not pass\n");
         return 1;
     }
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, &AnswerOverwrite);
     answer.start(20);
-    form.P11->Button1->click();
+    form.fieldsPage()->nextButton()->click();
     answer.stop();
 
     QFile out(report);

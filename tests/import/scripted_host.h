@@ -72,7 +72,7 @@ public:
     }
     void countersChanged(const import::CardCounters& counters) override {
         shownCounters.append(counters);
-        handledRows_ = counters.FLine;
+        handledRows_ = counters.rowsRead;
     }
     void remarkAdded(const QString& line, int remarkCount) override {
         remarkLines.append(line);

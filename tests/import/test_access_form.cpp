@@ -55,7 +55,7 @@ TEST_P(AccessForm, ADryRunWithoutSavepointsChangesNothing) {
     const QString before = db().dump();
     ASSERT_EQ(run(Rows(), host_, import::RunOptions{true}), QString());
     EXPECT_EQ(db().dump(), before);
-    EXPECT_EQ(state_.counters.FAdd, 3);
+    EXPECT_EQ(state_.counters.cardsAdded, 3);
 
     const std::unique_ptr<TestDatabase> real = newDatabase();
     useAccessForm(*real);
@@ -72,7 +72,8 @@ TEST_P(AccessForm, AFailedRowEndsTheDryRunAndUndoesAll) {
     refuseInserts("KDEPART");
     const QString before = db().dump();
     const QString error = run(Rows(), host_, import::RunOptions{true});
-    EXPECT_TRUE(error.contains(QStringLiteral("Пробный прогон прерван на строке 3"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Пробный прогон прерван на строке 3")))
+        << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("строка отклонена"))) << error.toStdString();
     EXPECT_EQ(db().dump(), before);
 }

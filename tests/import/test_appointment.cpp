@@ -51,8 +51,8 @@ TEST_P(AppointmentTest, NewPostCodeAndDepartment) {
     EXPECT_EQ(Shown(a.value("IN_DATE")), "2020-03-04");
     EXPECT_EQ(Shown(a.value("IN_ORD_NUMB")), "Приказ № 1-к");
     EXPECT_EQ(Shown(a.value("IN_ORD_DATE")), "2020-03-01");
-    EXPECT_EQ(state_.counters.FPost, 1);
-    EXPECT_EQ(state_.counters.FDepartment, 1);
+    EXPECT_EQ(state_.counters.postsAdded, 1);
+    EXPECT_EQ(state_.counters.departmentsAdded, 1);
     EXPECT_TRUE(state_.remarks.isEmpty()) << state_.remarks.join('\n').toStdString();
 }
 
@@ -109,8 +109,8 @@ TEST_P(AppointmentTest, ExistingPostGetsNoLinkToANewCode) {
     EXPECT_EQ(count("KPOST"), 1);
     EXPECT_EQ(value("SELECT POST_ID FROM Appointment"), "4");
     EXPECT_EQ(value("SELECT DEP_ID FROM Appointment"), "9");
-    EXPECT_EQ(state_.counters.FPost, 0);
-    EXPECT_EQ(state_.counters.FDepartment, 0);
+    EXPECT_EQ(state_.counters.postsAdded, 0);
+    EXPECT_EQ(state_.counters.departmentsAdded, 0);
 }
 
 TEST_P(AppointmentTest, SamePostAndDepartmentAreAddedOnce) {
@@ -129,8 +129,8 @@ TEST_P(AppointmentTest, SamePostAndDepartmentAreAddedOnce) {
               (QStringList{"1", "1", "2", "2"}));
     EXPECT_EQ(value("SELECT POST_NAME FROM KPOST WHERE POST_ID = 2"), longPost.left(50));
     EXPECT_EQ(value("SELECT DEP_NAME FROM KDEPART WHERE DEP_ID = 2"), longDepartment.left(50));
-    EXPECT_EQ(state_.counters.FPost, 2);
-    EXPECT_EQ(state_.counters.FDepartment, 2);
+    EXPECT_EQ(state_.counters.postsAdded, 2);
+    EXPECT_EQ(state_.counters.departmentsAdded, 2);
     const QStringList expected = {RemarkLine(4, remark::Truncated, 36),
                                   RemarkLine(4, remark::Truncated, 40)};
     EXPECT_EQ(state_.remarks, expected);

@@ -39,7 +39,7 @@ TEST_P(DatabaseFailureTest, AnEngineErrorNamesTheRowAndKeepsTheEngineText) {
     EXPECT_TRUE(error.contains("Подробности: ")) << error.toStdString();
     EXPECT_TRUE(error.contains(engineText, Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_FALSE(error.contains("current transaction is aborted")) << error.toStdString();
-    EXPECT_EQ(state_.counters.FLine, 0);
+    EXPECT_EQ(state_.counters.rowsRead, 0);
     EXPECT_EQ(state_.remarks, QStringList{}) << "the truncation was never stored";
     connection.close();
     EXPECT_EQ(count("PERSON"), 0);
@@ -79,7 +79,7 @@ TEST_P(DatabaseFailureTest, ALockHeldByAnotherProgramIsToldAndEndsOnReleaseOrSto
         if (open) db().exec("COMMIT");
         EXPECT_EQ(host.waitingCalls, (QList<bool>{true, false}));
         EXPECT_GE(host.pumps, 5) << "the window stays alive while waiting";
-        EXPECT_EQ(state_.counters.FLine, c.cards);
+        EXPECT_EQ(state_.counters.rowsRead, c.cards);
         EXPECT_EQ(count("PERSON"), c.cards);
     }
 }

@@ -62,8 +62,8 @@ TEST_P(DuplicateTest, WhichPassportsMatch) {
         ASSERT_EQ(run({With(Card(1), {{10, c.sheetSeries}, {11, c.sheetNumber}})}, host),
                   QString());
         EXPECT_EQ(host.questions.size(), c.duplicate ? 1 : 0);
-        EXPECT_EQ(state_.counters.FIgnoreDuplicate, c.duplicate ? 1 : 0);
-        EXPECT_EQ(state_.counters.FAdd, c.duplicate ? 0 : 1);
+        EXPECT_EQ(state_.counters.duplicatesIgnored, c.duplicate ? 1 : 0);
+        EXPECT_EQ(state_.counters.cardsAdded, c.duplicate ? 0 : 1);
     }
 }
 
@@ -72,12 +72,12 @@ TEST_P(DuplicateTest, RefusedDuplicateIsSkippedWithARemark) {
     host_.answers = {{false, false}};
     ASSERT_EQ(run({Card(2), Card(1)}), QString());
     EXPECT_EQ(host_.questions, QStringList{Question(3)});
-    EXPECT_EQ(state_.counters.FLine, 2);
-    EXPECT_EQ(state_.counters.FIgnoreDuplicate, 1);
-    EXPECT_EQ(state_.counters.FAdd, 1);
+    EXPECT_EQ(state_.counters.rowsRead, 2);
+    EXPECT_EQ(state_.counters.duplicatesIgnored, 1);
+    EXPECT_EQ(state_.counters.cardsAdded, 1);
     EXPECT_EQ(state_.remarks, QStringList{RemarkLine(3, remark::DuplicateSkipped)});
     EXPECT_EQ(value("SELECT FAM FROM PERSON WHERE PERS_ID = 1"), "Старый");
-    EXPECT_EQ(state_.yesNoAll, import::YesNoAll::ynaAsk);
+    EXPECT_EQ(state_.duplicateAnswer, import::DuplicateAnswer::Ask);
 }
 
 struct AnswerCase {
@@ -86,20 +86,25 @@ struct AnswerCase {
     int questions;
     int overwritten;
     int ignored;
-    import::YesNoAll remembered;
+    import::DuplicateAnswer remembered;
 };
 
 TEST_P(DuplicateTest, AnswersAndForAll) {
     const AnswerCase cases[] = {
-        {"no for all", {{false, true}}, 1, 0, 3, import::YesNoAll::ynaNo},
-        {"yes for all", {{true, true}}, 1, 3, 0, import::YesNoAll::ynaYes},
+        {"no for all", {{false, true}}, 1, 0, 3, import::DuplicateAnswer::Skip},
+        {"yes for all", {{true, true}}, 1, 3, 0, import::DuplicateAnswer::Overwrite},
         {"asked each time",
          {{true, false}, {false, false}, {true, false}},
          3,
          2,
          1,
-         import::YesNoAll::ynaAsk},
-        {"yes, then no for all", {{true, false}, {false, true}}, 2, 1, 2, import::YesNoAll::ynaNo},
+         import::DuplicateAnswer::Ask},
+        {"yes, then no for all",
+         {{true, false}, {false, true}},
+         2,
+         1,
+         2,
+         import::DuplicateAnswer::Skip},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,14 +115,14 @@ TEST_P(DuplicateTest, AnswersAndForAll) {
         host.answers = c.answers;
         ASSERT_EQ(run({Card(1), Card(2), Card(3), Card(4)}, host), QString());
         EXPECT_EQ(host.questions.size(), c.questions);
-        EXPECT_EQ(state_.counters.FOverride, c.overwritten);
-        EXPECT_EQ(state_.counters.FIgnoreDuplicate, c.ignored);
-        EXPECT_EQ(state_.counters.FAdd, c.overwritten + 1);
+        EXPECT_EQ(state_.counters.cardsOverwritten, c.overwritten);
+        EXPECT_EQ(state_.counters.duplicatesIgnored, c.ignored);
+        EXPECT_EQ(state_.counters.cardsAdded, c.overwritten + 1);
         EXPECT_EQ(state_.remarks.filter(QString::fromUtf8(remark::DuplicateOverwritten)).size(),
                   c.overwritten);
         EXPECT_EQ(state_.remarks.filter(QString::fromUtf8(remark::DuplicateSkipped)).size(),
                   c.ignored);
-        EXPECT_EQ(state_.yesNoAll, c.remembered);
+        EXPECT_EQ(state_.duplicateAnswer, c.remembered);
     }
 }
 
@@ -180,8 +185,8 @@ TEST_P(DuplicateTest, OverwriteWithoutKeepDataReplacesTheWholeCard) {
     EXPECT_EQ(values("SELECT ADDR_STR FROM ADDR WHERE PERS_ID = 3 ORDER BY ADDR_ID"),
               (QStringList{"Новый адрес", "NULL"}));
     EXPECT_EQ(count("EDUC WHERE PERS_ID = 3"), 1);
-    EXPECT_EQ(state_.counters.FAdd, 1);
-    EXPECT_EQ(state_.counters.FOverride, 1);
+    EXPECT_EQ(state_.counters.cardsAdded, 1);
+    EXPECT_EQ(state_.counters.cardsOverwritten, 1);
     EXPECT_EQ(state_.remarks, QStringList{RemarkLine(2, remark::DuplicateOverwritten)});
 }
 
@@ -191,8 +196,8 @@ TEST_P(DuplicateTest, OverwrittenCardThatHeldTheLargestKeyGetsItAgain) {
     ASSERT_EQ(run({Card(1)}), QString());
     EXPECT_EQ(values("SELECT PERS_ID FROM PERSON"), QStringList{"1"});
     EXPECT_EQ(value("SELECT FAM FROM PERSON"), "Фамилия1");
-    EXPECT_EQ(state_.counters.FAdd, 1);
-    EXPECT_EQ(state_.counters.FOverride, 1);
+    EXPECT_EQ(state_.counters.cardsAdded, 1);
+    EXPECT_EQ(state_.counters.cardsOverwritten, 1);
 }
 
 TEST_P(DuplicateTest, OverwriteWithKeepDataEditsTheCardInPlace) {
@@ -225,8 +230,8 @@ TEST_P(DuplicateTest, OverwriteWithKeepDataEditsTheCardInPlace) {
     EXPECT_EQ(count("Appointment WHERE Pers_ID = 1"), 1);
     EXPECT_EQ(count("Langs WHERE Pers_id = 1"), 1);
     EXPECT_EQ(count("Family WHERE Pers_id = 1"), 1);
-    EXPECT_EQ(state_.counters.FAdd, 0);
-    EXPECT_EQ(state_.counters.FOverride, 1);
+    EXPECT_EQ(state_.counters.cardsAdded, 0);
+    EXPECT_EQ(state_.counters.cardsOverwritten, 1);
 }
 
 TEST_P(DuplicateTest, OnlyTheFirstOfTwoMatchingCardsIsOverwritten) {

@@ -40,7 +40,7 @@ TEST_P(EducationTest, FirstRecordWithAllItsFields) {
     EXPECT_EQ(value("SELECT Kval_Flag FROM KKval"), "1");
     EXPECT_EQ(value("SELECT Napr_Name FROM KNapr"), "Механика");
     EXPECT_EQ(value("SELECT Napr_Flag FROM KNapr"), "1");
-    EXPECT_EQ(state_.counters.FEducation, 1);
+    EXPECT_EQ(state_.counters.institutionsAdded, 1);
     EXPECT_TRUE(state_.remarks.isEmpty());
 }
 
@@ -102,7 +102,7 @@ TEST_P(EducationTest, ReferenceBooksAreFoundAgainByLaterRows) {
     EXPECT_EQ(values("SELECT UZ_ID FROM EDUC WHERE Type = 1"), (QStringList{"1", "1"}));
     EXPECT_EQ(values("SELECT UZ_ID FROM EDUC WHERE Type = 2"), (QStringList{"2", "2"}));
     EXPECT_EQ(value("SELECT UZ_NAME FROM KUZ WHERE UZ_ID = 2"), longInstitution.left(100));
-    EXPECT_EQ(state_.counters.FEducation, 2);
+    EXPECT_EQ(state_.counters.institutionsAdded, 2);
     EXPECT_EQ(count("KObrDoc"), 1);
     EXPECT_EQ(values("SELECT Kval_Name FROM KKval"), QStringList{longQualification.left(100)});
     EXPECT_EQ(values("SELECT KVAL FROM EDUC WHERE Type = 1"),
@@ -178,7 +178,7 @@ TEST_P(EducationTest, KeepDataReplacesOnlyTheTypesTheSheetNames) {
         host.answers = {{true, false}};
         ASSERT_EQ(run({With(Card(1), c.cells)}, host), QString());
         EXPECT_EQ(values("SELECT DIPLOM FROM EDUC ORDER BY Type, EDQ_ID"), c.diplomas);
-        EXPECT_EQ(state_.counters.FEducation, count("KUZ"));
+        EXPECT_EQ(state_.counters.institutionsAdded, count("KUZ"));
     }
 }
 

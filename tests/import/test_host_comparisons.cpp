@@ -30,10 +30,10 @@ TEST_P(HostComparisonTest, EveryReferenceBookHasOneEntryPerNameWhateverTheCase) 
              Studied(3, "Ооо Ромашка", "диплом", "ИНЖЕНЕР", "механика", "УЧИТЕЛЬ", "Огм",
                      "12345")}),
         QString());
-    EXPECT_EQ(state_.counters.FAdd, 3);
-    EXPECT_EQ(state_.counters.FEducation, 1);
-    EXPECT_EQ(state_.counters.FPost, 0);
-    EXPECT_EQ(state_.counters.FDepartment, 1);
+    EXPECT_EQ(state_.counters.cardsAdded, 3);
+    EXPECT_EQ(state_.counters.institutionsAdded, 1);
+    EXPECT_EQ(state_.counters.postsAdded, 0);
+    EXPECT_EQ(state_.counters.departmentsAdded, 1);
     // The first row's own text is stored.
     EXPECT_EQ(values("SELECT UZ_NAME FROM KUZ"), QStringList{"ООО Ромашка"});
     EXPECT_EQ(values("SELECT KObrDoc_NAME FROM KObrDoc"), QStringList{"Диплом"});
@@ -70,7 +70,7 @@ TEST_P(HostComparisonTest, AnEntryOfAnUndoneRowIsAddedAgain) {
               QString());
     EXPECT_EQ(values("SELECT UZ_NAME FROM KUZ ORDER BY UZ_ID"),
               (QStringList{"Институт", "НОВЫЙ ИНСТИТУТ"}));
-    EXPECT_EQ(again.counters.FEducation, 1);
+    EXPECT_EQ(again.counters.institutionsAdded, 1);
 }
 
 struct SeriesCase {
@@ -105,8 +105,8 @@ TEST_P(HostComparisonTest, PassportSeriesComparedLiterallyWithoutCase) {
         host.answers = {{true, true}};
         ASSERT_EQ(run({With(Card(2), {{10, c.sheetSeries}, {11, "123456"}})}, host), QString());
         EXPECT_EQ(host.questions.size(), c.duplicate ? 1 : 0);
-        EXPECT_EQ(state_.counters.FOverride, c.duplicate ? 1 : 0);
-        EXPECT_EQ(state_.counters.FAdd, 1);
+        EXPECT_EQ(state_.counters.cardsOverwritten, c.duplicate ? 1 : 0);
+        EXPECT_EQ(state_.counters.cardsAdded, 1);
         EXPECT_EQ(count("PERSON"), c.duplicate ? 1 : 2);
         EXPECT_EQ(count("PERSON WHERE FAM = 'Другой'"), c.duplicate ? 0 : 1)
             << "the unrelated card stays";

@@ -260,9 +260,9 @@ TEST_P(MarkedCopyTest, TheFixedCopyLoadsExactlyTheRowsNotLoadedBefore) {
     again.answers = {{false, true}};
     import::RunState second;
     ASSERT_EQ(runFile(db(), fixed, again, second), QString());
-    EXPECT_EQ(second.counters.FLine, 5);
-    EXPECT_EQ(second.counters.FAdd, 3);
-    EXPECT_EQ(second.counters.FIgnoreDuplicate, 2);
+    EXPECT_EQ(second.counters.rowsRead, 5);
+    EXPECT_EQ(second.counters.cardsAdded, 3);
+    EXPECT_EQ(second.counters.duplicatesIgnored, 2);
     EXPECT_EQ(count("PERSON"), 5);
     EXPECT_EQ(value("SELECT IM FROM PERSON WHERE PSP_NUM = '100002'"), "Мария");
 }

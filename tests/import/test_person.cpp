@@ -75,8 +75,8 @@ TEST_P(PersonTest, EditedCardKeepsUnloadedColumnsAndClearsLoadedEmptyOnes) {
     // No appointment was written: the old links stay.
     EXPECT_EQ(Shown(card.value("APPFIRST")), "98");
     EXPECT_EQ(Shown(card.value("APPFIRSTSTUDY")), "97");
-    EXPECT_EQ(state_.counters.FOverride, 1);
-    EXPECT_EQ(state_.counters.FAdd, 0);
+    EXPECT_EQ(state_.counters.cardsOverwritten, 1);
+    EXPECT_EQ(state_.counters.cardsAdded, 0);
 }
 
 struct LinkCase {

@@ -82,7 +82,7 @@ TEST_P(ReadCellsTest, EmptyErrorCellsOfOneCAreEmpty) {
         {16, "<c r=\"@\" s=\"0\" t=\"e\"/>"},
     };
     EXPECT_EQ(runPackage({Card(1), Card(2)}, empties), QString());
-    EXPECT_EQ(state_.counters.FAdd, 2);
+    EXPECT_EQ(state_.counters.cardsAdded, 2);
     EXPECT_TRUE(state_.remarks.isEmpty()) << state_.remarks.join(u'\n').toStdString();
     EXPECT_EQ(Shown(card(1).value("PSP_PLACE")), "NULL");
 }
@@ -108,7 +108,7 @@ TEST_P(ReadCellsTest, FormulasWithoutResultAreNotStored) {
         SCOPED_TRACE(c.file);
         resetDatabase();
         EXPECT_EQ(runWritten(c.file), QString());
-        EXPECT_EQ(state_.counters.FAdd, 2);
+        EXPECT_EQ(state_.counters.cardsAdded, 2);
         const QVariantMap first = card(1);
         EXPECT_EQ(Shown(first.value("PSP_PLACE")), c.place);
         EXPECT_EQ(Shown(first.value("PSP_DATE")), c.date);
@@ -142,7 +142,7 @@ TEST_P(ReadCellsTest, ZeroPaddedNumbersAreStoredAsShown) {
                         host, state),
                   QString());
         EXPECT_EQ(host.questions.size(), 1);
-        EXPECT_EQ(state.counters.FIgnoreDuplicate, 1);
+        EXPECT_EQ(state.counters.duplicatesIgnored, 1);
         EXPECT_EQ(count("PERSON"), 2);
     }
 }
@@ -157,7 +157,7 @@ TEST_P(ReadCellsTest, ControlCharactersAreRemoved) {
         {col::Surname, "<c r=\"@\" t=\"inlineStr\"><is><t>Фамилия_x0000_1</t></is></c>"},
     };
     EXPECT_EQ(runPackage({Card(1), Card(2)}, bad), QString());
-    EXPECT_EQ(state_.counters.FAdd, 2);
+    EXPECT_EQ(state_.counters.cardsAdded, 2);
     const QVariantMap first = card(1);
     EXPECT_EQ(Shown(first.value("FAM")), "Фамилия1");
     EXPECT_EQ(Shown(first.value("PSP_PLACE")), "ОВД района");
@@ -180,7 +180,7 @@ TEST_P(ReadCellsTest, ControlCharactersAreRemoved) {
 // The same for raw control characters in .xls text.
 TEST_P(ReadCellsTest, ControlCharactersInXlsTextAreRemoved) {
     EXPECT_EQ(runWritten("control-characters-xlwt.xls"), QString());
-    EXPECT_EQ(state_.counters.FAdd, 2);
+    EXPECT_EQ(state_.counters.cardsAdded, 2);
     const QVariantMap first = card(1);
     EXPECT_EQ(Shown(first.value("BIRTHPLACE")), "г. Москва");
     EXPECT_EQ(Shown(first.value("PSP_PLACE")), "ОВД\nрайона");

@@ -233,7 +233,7 @@ TEST_P(ReaderTest, StoredValuesAndRemarks) {
         rows.append(With(Card(static_cast<int>(i + 1)), cases[i].cells));
     }
     ASSERT_EQ(run(rows), QString());
-    ASSERT_EQ(state_.counters.FAdd, cases.size());
+    ASSERT_EQ(state_.counters.cardsAdded, cases.size());
 
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const ReaderCase& c = cases[i];

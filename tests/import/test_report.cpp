@@ -36,14 +36,14 @@ TEST(BuildReport, RunWithoutRemarks) {
 
 TEST(BuildReport, CountersInOrderAndRemarksAsGathered) {
     import::CardCounters c;
-    c.FLine = 1234;
-    c.FEmpty = 2;
-    c.FAdd = 3;
-    c.FOverride = 4;
-    c.FIgnoreDuplicate = 5;
-    c.FEducation = 6;
-    c.FPost = 7;
-    c.FDepartment = 10;
+    c.rowsRead = 1234;
+    c.rowsSkipped = 2;
+    c.cardsAdded = 3;
+    c.cardsOverwritten = 4;
+    c.duplicatesIgnored = 5;
+    c.institutionsAdded = 6;
+    c.postsAdded = 7;
+    c.departmentsAdded = 10;
     const QStringList remarks = {
         "7 Значение в \"Пол\" не входит в множество допустимых значений и изменено на допустимое",
         "12 Строка не записана - дублирование паспортных данных"};
@@ -95,7 +95,7 @@ TEST(BuildReport, RunThatStoppedEarlySaysWhereAndWhy) {
     };
     for (const Case& c : cases) {
         import::RunState state;
-        state.counters.FLine = c.rowsRead;
+        state.counters.rowsRead = c.rowsRead;
         state.remarks = QStringList{"3 замечание"};
         state.reachedEndOfData = c.reachedEnd;
         state.stopCause = c.cause;

@@ -16,7 +16,7 @@ SI_ALL_ENGINES(RunTest);
 struct EndCase {
     const char* name;
     QList<SheetRow> rows;
-    int lines;  // FLine when the run has ended
+    int lines;  // rowsRead when the run has ended
     QStringList remarks;
 };
 
@@ -46,7 +46,7 @@ TEST_P(RunTest, EndOfData) {
         resetDatabase();
         ScriptedHost host;
         EXPECT_EQ(run(c.rows, host), QString());
-        EXPECT_EQ(state_.counters.FLine, c.lines);
+        EXPECT_EQ(state_.counters.rowsRead, c.lines);
         EXPECT_EQ(state_.remarks, c.remarks);
         EXPECT_EQ(count("PERSON"), c.lines);
     }
@@ -73,9 +73,9 @@ TEST_P(RunTest, MissingMandatoryValueSkipsTheRowAndNamesTheFirst) {
         for (int column : c.emptyColumns) bad.remove(column);
         ScriptedHost host;
         EXPECT_EQ(run({Card(1), bad, Card(3)}, host), QString());
-        EXPECT_EQ(state_.counters.FLine, 3);
-        EXPECT_EQ(state_.counters.FEmpty, 1);
-        EXPECT_EQ(state_.counters.FAdd, 2);
+        EXPECT_EQ(state_.counters.rowsRead, 3);
+        EXPECT_EQ(state_.counters.rowsSkipped, 1);
+        EXPECT_EQ(state_.counters.cardsAdded, 2);
         EXPECT_EQ(state_.remarks,
                   QStringList{RemarkLine(3, remark::MandatoryMissing, c.namedColumn)});
         EXPECT_EQ(values("SELECT FAM FROM PERSON ORDER BY PERS_ID"),
@@ -98,8 +98,8 @@ TEST_P(RunTest, CardKeysAreMaximumPlusOne) {
 TEST_P(RunTest, StopEndsTheRunBetweenRows) {
     host_.stopAfterRows = 2;
     ASSERT_EQ(run({Card(1), Card(2), Card(3), Card(4)}), QString());
-    EXPECT_EQ(state_.counters.FLine, 2);
-    EXPECT_EQ(state_.counters.FAdd, 2);
+    EXPECT_EQ(state_.counters.rowsRead, 2);
+    EXPECT_EQ(state_.counters.cardsAdded, 2);
     EXPECT_EQ(count("PERSON"), 2);
     // Once at the start, once after each row.
     EXPECT_EQ(host_.pumps, 3);
@@ -110,14 +110,14 @@ TEST_P(RunTest, StopEndsTheRunBetweenRows) {
 TEST_P(RunTest, StopBeforeTheFirstRowReadsNothing) {
     host_.stopAfterRows = 0;
     ASSERT_EQ(run({SheetRow{{1, QStringLiteral("без паспорта")}}}), QString());
-    EXPECT_EQ(state_.counters.FLine, 0);
+    EXPECT_EQ(state_.counters.rowsRead, 0);
     EXPECT_TRUE(state_.remarks.isEmpty());
 }
 
 TEST_P(RunTest, WorkbookThatCannotBeOpenedEndsTheRunWithCountersZero) {
     const QString error = runFile(db(), dir_.filePath("missing.xlsx"), host_, state_);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(state_.counters.FLine, 0);
+    EXPECT_EQ(state_.counters.rowsRead, 0);
     EXPECT_EQ(count("PERSON"), 0);
 }
 
@@ -149,12 +149,12 @@ TEST_P(RunTest, CellErrorInMidRowLeavesTheDatabaseAsBeforeThatRow) {
     EXPECT_EQ(db().dump(), reference->dump());
     // Only the committed row counts; the failed row's remarks went with it
     // (they told of a value stored).
-    EXPECT_EQ(state_.counters.FLine, 1);
-    EXPECT_EQ(state_.counters.FAdd, 1);
-    EXPECT_EQ(state_.counters.FEducation, 1);
-    EXPECT_EQ(state_.counters.FPost, 1);
-    EXPECT_EQ(state_.counters.FDepartment, 1);
-    EXPECT_EQ(host_.shownCounters.last().FEducation, 1);
+    EXPECT_EQ(state_.counters.rowsRead, 1);
+    EXPECT_EQ(state_.counters.cardsAdded, 1);
+    EXPECT_EQ(state_.counters.institutionsAdded, 1);
+    EXPECT_EQ(state_.counters.postsAdded, 1);
+    EXPECT_EQ(state_.counters.departmentsAdded, 1);
+    EXPECT_EQ(host_.shownCounters.last().institutionsAdded, 1);
     EXPECT_EQ(state_.remarks, QStringList{});
 }
 
@@ -185,9 +185,9 @@ TEST_P(RunTest, DatabaseErrorInAnOverwriteKeepsTheOldCard) {
     EXPECT_EQ(count("Langs"), 1);
     EXPECT_EQ(count("EDUC"), 1);
     EXPECT_EQ(count("Appointment"), 1);
-    EXPECT_EQ(state_.counters.FLine, 1);
-    EXPECT_EQ(state_.counters.FAdd, 1);
-    EXPECT_EQ(state_.counters.FOverride, 0);
+    EXPECT_EQ(state_.counters.rowsRead, 1);
+    EXPECT_EQ(state_.counters.cardsAdded, 1);
+    EXPECT_EQ(state_.counters.cardsOverwritten, 0);
     // The card was left untouched: no remark says it was overwritten.
     EXPECT_EQ(state_.remarks, QStringList{});
     EXPECT_NE(db().dump(), before);
@@ -201,7 +201,7 @@ TEST_P(RunTest, NoTransactionIsOpenWhileTheQuestionWaits) {
     host.whileAsking = [this] { db().exec("INSERT INTO KOVK (OVK_ID) VALUES (77)"); };
     ASSERT_EQ(run({Card(1)}, host), QString());
     EXPECT_EQ(count("KOVK WHERE OVK_ID = 77"), 1);
-    EXPECT_EQ(state_.counters.FOverride, 1);
+    EXPECT_EQ(state_.counters.cardsOverwritten, 1);
 }
 
 TEST_P(RunTest, DryRunCountsAndRemarksAsARealRunAndChangesNothing) {
@@ -235,10 +235,10 @@ TEST_P(RunTest, DryRunCountsAndRemarksAsARealRunAndChangesNothing) {
 
     EXPECT_EQ(import::BuildReport(state_.counters, state_.remarks),
               import::BuildReport(wet.counters, wet.remarks));
-    EXPECT_EQ(state_.counters.FLine, 4);
-    EXPECT_EQ(state_.counters.FOverride, 1);
-    EXPECT_EQ(state_.counters.FIgnoreDuplicate, 1);
-    EXPECT_EQ(state_.counters.FPost, 1);
+    EXPECT_EQ(state_.counters.rowsRead, 4);
+    EXPECT_EQ(state_.counters.cardsOverwritten, 1);
+    EXPECT_EQ(state_.counters.duplicatesIgnored, 1);
+    EXPECT_EQ(state_.counters.postsAdded, 1);
     EXPECT_NE(real->dump(), before);
 }
 
@@ -254,8 +254,8 @@ TEST_P(RunTest, DryRunEndedByAnErrorChangesNothing) {
     EXPECT_TRUE(error.contains(QStringLiteral("Пробный прогон прерван на строке 3")))
         << error.toStdString();
     EXPECT_EQ(db().dump(), before);
-    EXPECT_EQ(state_.counters.FLine, 1);
-    EXPECT_EQ(state_.counters.FPost, 0);
+    EXPECT_EQ(state_.counters.rowsRead, 1);
+    EXPECT_EQ(state_.counters.postsAdded, 0);
 }
 
 TEST_P(RunTest, CountersAndRemarkCountAreShownAsTheyChange) {
@@ -266,9 +266,9 @@ TEST_P(RunTest, CountersAndRemarkCountAreShownAsTheyChange) {
     EXPECT_EQ(host_.remarkCounts, (QList<int>{1, 2}));
     ASSERT_FALSE(host_.shownCounters.isEmpty());
     const import::CardCounters& last = host_.shownCounters.last();
-    EXPECT_EQ(last.FLine, 2);
-    EXPECT_EQ(last.FEmpty, 1);
-    EXPECT_EQ(last.FAdd, 1);
+    EXPECT_EQ(last.rowsRead, 2);
+    EXPECT_EQ(last.rowsSkipped, 1);
+    EXPECT_EQ(last.cardsAdded, 1);
     EXPECT_EQ(value("SELECT MALE FROM PERSON"), "0");
 }
 

@@ -42,15 +42,15 @@ protected:
     QPushButton* reach(Page page) {
         const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1)});
         if (page == Page::First) {
-            form().P1->edFile->setText(QStringLiteral("/нет/такого файла.xlsx"));
-            return form().P1->pbExit1;
+            form().loginPage()->fileEdit()->setText(QStringLiteral("/нет/такого файла.xlsx"));
+            return form().loginPage()->closeButton();
         }
         passFirstPage(file);
-        if (page == Page::Fields) return form().P11->Button2;
+        if (page == Page::Fields) return form().fieldsPage()->closeButton();
         ModalScript none;
         pressStart();
         EXPECT_TRUE(none.unexpected().isEmpty());
-        return form().P3->pbExit3;
+        return form().reportPage()->closeButton();
     }
 };
 
@@ -58,8 +58,8 @@ TEST_P(Closing, AsksStoresAndJournals) {
     const CloseCase& c = GetParam();
     start();
     QPushButton* close = reach(c.page);
-    form().P1->cbKeepData->setChecked(c.keepData);
-    const QString fileField = form().P1->edFile->text();
+    form().loginPage()->keepDataCheck()->setChecked(c.keepData);
+    const QString fileField = form().loginPage()->fileEdit()->text();
 
     ModalScript script;
     script.press(QString::fromUtf8(c.answer));
@@ -115,7 +115,8 @@ TEST_F(ClosingJournal, FailureNoticeThenTheWindowCloses) {
         QStringLiteral("Невозможно записать событие: Выход из системы.\n")))
         << script.seen()[1].text.toStdString();
     EXPECT_FALSE(form().isVisible());
-    EXPECT_EQ(ReadSetting("SheetIntake", "FileName").toString(), form().P1->edFile->text());
+    EXPECT_EQ(ReadSetting("SheetIntake", "FileName").toString(),
+              form().loginPage()->fileEdit()->text());
 }
 
 }  // namespace

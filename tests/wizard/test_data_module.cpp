@@ -26,11 +26,11 @@ protected:
 TEST_F(DataModule, SqlWaitCursorAroundEveryStatement) {
     start();
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    dataModule().dbMain.beforeExecute();
+    dataModule().connection.beforeExecute();
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    dataModule().dbMain.beforeExecute();
-    dataModule().dbMain.afterExecute();
+    dataModule().connection.beforeExecute();
+    dataModule().connection.afterExecute();
     // Back once the program takes events again, whatever the nesting.
     EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
     QCoreApplication::processEvents();

@@ -28,22 +28,23 @@ class DatabaseWaiting : public WizardTest {};
 TEST_F(DatabaseWaiting, ProgressPageSaysSoAndStopEndsTheWait) {
     useDatabase(test::Engine::SQLite);
     start();
-    wizard::TfmMain& f = form();
-    f.PC->setCurrentWidget(f.P2);
-    wizard::WizardImportHost host(*f.P1, *f.P11, *f.P2, *f.P3);
+    wizard::WizardWindow& f = form();
+    f.pages()->setCurrentWidget(f.progressPage());
+    wizard::WizardImportHost host(*f.loginPage(), *f.fieldsPage(), *f.progressPage(),
+                                  *f.reportPage());
     const QString notice = QStringLiteral("База данных занята другой программой, ожидание...");
-    EXPECT_EQ(f.P2->laDatabaseWaiting->text(), QString());
-    const QRect stopBefore = f.P2->pbStop->geometry();
+    EXPECT_EQ(f.progressPage()->databaseWaitingLabel()->text(), QString());
+    const QRect stopBefore = f.progressPage()->stopButton()->geometry();
 
     // The operator presses Stop during the wait and confirms it.
     ModalScript script;
     script.press(QStringLiteral("Yes"));
-    QTimer::singleShot(300, f.P2->pbStop, &QPushButton::click);
+    QTimer::singleShot(300, f.progressPage()->stopButton(), &QPushButton::click);
 
     host.databaseWaiting(true);
-    EXPECT_EQ(f.P2->laDatabaseWaiting->text(), notice);
-    EXPECT_TRUE(f.P2->laDatabaseWaiting->isVisible());
-    EXPECT_EQ(f.P2->pbStop->geometry(), stopBefore) << "the notice moves nothing";
+    EXPECT_EQ(f.progressPage()->databaseWaitingLabel()->text(), notice);
+    EXPECT_TRUE(f.progressPage()->databaseWaitingLabel()->isVisible());
+    EXPECT_EQ(f.progressPage()->stopButton()->geometry(), stopBefore) << "the notice moves nothing";
     QElapsedTimer waited;
     waited.start();
     while (!host.stopRequested() && waited.elapsed() < 10000) {
@@ -56,7 +57,7 @@ TEST_F(DatabaseWaiting, ProgressPageSaysSoAndStopEndsTheWait) {
     EXPECT_LT(waited.elapsed(), 5000) << "Stop answered during the wait";
     EXPECT_EQ(script.seenTexts(),
               QStringList{QStringLiteral("Прервать процесс наполнения картотеки сотрудников?")});
-    EXPECT_EQ(f.P2->laDatabaseWaiting->text(), QString());
+    EXPECT_EQ(f.progressPage()->databaseWaitingLabel()->text(), QString());
 }
 
 }  // namespace

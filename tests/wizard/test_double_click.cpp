@@ -25,9 +25,10 @@ TEST_F(DoubleClick, OnNextStopsOnTheFieldPage) {
     const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1), Employee(2)});
     start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-    form().P1->edFile->setText(file);
-    form().P1->edPsw->setText(QString::fromUtf8(kPassword));
-    const QPoint spot = form().P1->pbNext->mapTo(&form(), form().P1->pbNext->rect().center());
+    form().loginPage()->fileEdit()->setText(file);
+    form().loginPage()->passwordEdit()->setText(QString::fromUtf8(kPassword));
+    const QPoint spot = form().loginPage()->nextButton()->mapTo(
+        &form(), form().loginPage()->nextButton()->rect().center());
 
     // Through the window, as the mouse does: the second click goes to
     // whatever button is on the spot by then.
@@ -38,8 +39,8 @@ TEST_F(DoubleClick, OnNextStopsOnTheFieldPage) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, spot);
     ASSERT_TRUE(onPage("P11"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PERSON")).toInt(), 0);
-    EXPECT_TRUE(form().P11->Button1->geometry().contains(
-        form().P11->Button1->parentWidget()->mapFrom(&form(), spot)))
+    EXPECT_TRUE(form().fieldsPage()->nextButton()->geometry().contains(
+        form().fieldsPage()->nextButton()->parentWidget()->mapFrom(&form(), spot)))
         << "the start button stands on the spot";
 
     // A click a moment later is the operator's own: the import runs.

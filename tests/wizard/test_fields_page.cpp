@@ -21,7 +21,7 @@ protected:
         WizardTest::SetUp();
         useDatabase(test::Engine::SQLite);
     }
-    QListWidget& list() { return *form().P11->lstWorkCols; }
+    QListWidget& list() { return *form().fieldsPage()->fieldList(); }
     int checkedCount() {
         int n = 0;
         for (int i = 0; i < list().count(); ++i) n += list().item(i)->checkState() == Qt::Checked;
@@ -37,15 +37,15 @@ TEST_F(FieldsPage, CheckAllAndUncheckAll) {
     EXPECT_EQ(list().item(13)->text(), QStringLiteral("Вид образования"));
     EXPECT_EQ(checkedCount(), 55);
 
-    form().P11->bUncheckAll->click();
+    form().fieldsPage()->uncheckAllButton()->click();
     EXPECT_EQ(checkedCount(), 0);
     list().item(7)->setCheckState(Qt::Checked);
-    form().P11->bCheckAll->click();
+    form().fieldsPage()->checkAllButton()->click();
     EXPECT_EQ(checkedCount(), 55);
-    EXPECT_EQ(form().P11->bCheckAll->text(), QStringLiteral("Выбрать все"));
-    EXPECT_EQ(form().P11->bUncheckAll->text(), QStringLiteral("Снять выбор"));
-    EXPECT_FALSE(form().P11->bCheckAll->icon().isNull());
-    EXPECT_FALSE(form().P11->bUncheckAll->icon().isNull());
+    EXPECT_EQ(form().fieldsPage()->checkAllButton()->text(), QStringLiteral("Выбрать все"));
+    EXPECT_EQ(form().fieldsPage()->uncheckAllButton()->text(), QStringLiteral("Снять выбор"));
+    EXPECT_FALSE(form().fieldsPage()->checkAllButton()->icon().isNull());
+    EXPECT_FALSE(form().fieldsPage()->uncheckAllButton()->icon().isNull());
 }
 
 TEST_F(FieldsPage, EscapeAsksToClose) {
@@ -76,15 +76,15 @@ TEST(FieldsPageItem54, ClearingItOnlyChangesNothing) {
         test::TestDatabase db(test::Engine::SQLite, QString::fromUtf8(kPassword));
         WriteSetting("CONNECTION", "CONNECTION_STRING", db.connectionString());
         wizard::Wizard w = wizard::StartUp();
-        w.form->P1->edFile->setText(file);
-        w.form->P1->edPsw->setText(QString::fromUtf8(kPassword));
+        w.form->loginPage()->fileEdit()->setText(file);
+        w.form->loginPage()->passwordEdit()->setText(QString::fromUtf8(kPassword));
         ModalScript script;
-        w.form->P1->pbNext->click();
-        ASSERT_EQ(w.form->PC->currentWidget(), w.form->P11);
-        if (run == 1) w.form->P11->lstWorkCols->item(54)->setCheckState(Qt::Unchecked);
-        w.form->P11->Button1->click();
+        w.form->loginPage()->nextButton()->click();
+        ASSERT_EQ(w.form->pages()->currentWidget(), w.form->fieldsPage());
+        if (run == 1) w.form->fieldsPage()->fieldList()->item(54)->setCheckState(Qt::Unchecked);
+        w.form->fieldsPage()->nextButton()->click();
         EXPECT_TRUE(script.unexpected().isEmpty());
-        EXPECT_EQ(w.form->runState().counters.FAdd, 1);
+        EXPECT_EQ(w.form->runState().counters.cardsAdded, 1);
         // The journal's own rows carry times of their own; compare the card.
         dumps[run] = db.dump();
         w.form.reset();

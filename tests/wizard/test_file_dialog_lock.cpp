@@ -90,19 +90,19 @@ TEST_F(FileDialogLock, DatabaseKeepsItsLockThroughTheFileDialog) {
 
     // The open dialog lists the database's folder for a while and is left
     // with Cancel; whatever of it could linger gets time too.
-    form().P1->edFile->setText(database);
+    form().loginPage()->fileEdit()->setText(database);
     script.then([](QWidget* dialog) {
         EXPECT_TRUE(qobject_cast<QDialog*>(dialog)) << Describe(dialog).type.toStdString();
         QTest::qWait(1200);
         if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
     });
-    form().P1->pbFile->click();
+    form().loginPage()->browseButton()->click();
     QTest::qWait(2500);
     EXPECT_EQ(LocksOf(database, pid), held);
 
     // Another program writes while the import runs; the database stays whole
     // and holds both sides' rows.
-    form().P1->edFile->setText(file);
+    form().loginPage()->fileEdit()->setText(file);
     pressNext(file, QString::fromUtf8(kPassword));
     ASSERT_TRUE(onPage("P11"));
     QProcess writer;

@@ -47,10 +47,10 @@ TEST_F(FirstPage, FirstStartShowsTheDefaults) {
     EXPECT_EQ(form().objectName(), QStringLiteral("fmMain"));
     EXPECT_EQ(form().size(), QSize(592, 366)) << "96 dots per inch on the test screen";
     EXPECT_TRUE(onPage("P1"));
-    EXPECT_EQ(form().P1->edLogin->text(), QStringLiteral("ADMIN"));
-    EXPECT_EQ(form().P1->edFile->text(), QString());
-    EXPECT_FALSE(form().P1->cbKeepData->isChecked());
-    EXPECT_FALSE(dataModule().dbMain.isOpen()) << "start-up never opens the connection";
+    EXPECT_EQ(form().loginPage()->loginEdit()->text(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(form().loginPage()->fileEdit()->text(), QString());
+    EXPECT_FALSE(form().loginPage()->keepDataCheck()->isChecked());
+    EXPECT_FALSE(dataModule().connection.isOpen()) << "start-up never opens the connection";
 }
 
 TEST_F(FirstPage, StoredValuesAreShown) {
@@ -58,19 +58,19 @@ TEST_F(FirstPage, StoredValuesAreShown) {
     WriteSetting("SheetIntake", "FileName", QStringLiteral("/нет/такого.xlsx"));
     WriteSetting("SheetIntake", "KeepData", QStringLiteral("1"));
     start();
-    EXPECT_EQ(form().P1->edLogin->text(), QStringLiteral("ПЕТРОВ"));
-    EXPECT_EQ(form().P1->edFile->text(), QStringLiteral("/нет/такого.xlsx"));
-    EXPECT_TRUE(form().P1->cbKeepData->isChecked());
+    EXPECT_EQ(form().loginPage()->loginEdit()->text(), QStringLiteral("ПЕТРОВ"));
+    EXPECT_EQ(form().loginPage()->fileEdit()->text(), QStringLiteral("/нет/такого.xlsx"));
+    EXPECT_TRUE(form().loginPage()->keepDataCheck()->isChecked());
 }
 
 TEST_F(FirstPage, LoginIsUpperCasedAndPasswordMasked) {
     start();
-    form().P1->edLogin->clear();
-    TypeText(form().P1->edLogin, QStringLiteral("admin петров"));
-    EXPECT_EQ(form().P1->edLogin->text(), QStringLiteral("ADMIN ПЕТРОВ"));
-    QTest::keyClicks(form().P1->edPsw, QStringLiteral("abc"));
-    EXPECT_EQ(form().P1->edPsw->text(), QStringLiteral("abc"));
-    EXPECT_EQ(form().P1->edPsw->displayText(), QStringLiteral("***"));
+    form().loginPage()->loginEdit()->clear();
+    TypeText(form().loginPage()->loginEdit(), QStringLiteral("admin петров"));
+    EXPECT_EQ(form().loginPage()->loginEdit()->text(), QStringLiteral("ADMIN ПЕТРОВ"));
+    QTest::keyClicks(form().loginPage()->passwordEdit(), QStringLiteral("abc"));
+    EXPECT_EQ(form().loginPage()->passwordEdit()->text(), QStringLiteral("abc"));
+    EXPECT_EQ(form().loginPage()->passwordEdit()->displayText(), QStringLiteral("***"));
 }
 
 // Each failure shows its message, leaves the wizard on page 1 and stores no
@@ -114,7 +114,7 @@ TEST_P(FirstPageFailures, ShowsItsMessageAndStays) {
     EXPECT_TRUE(script.unexpected().isEmpty());
     EXPECT_TRUE(onPage("P1"));
     EXPECT_EQ(ReadSetting("COMMON", "LAST_LOGIN"), lastLogin);
-    EXPECT_EQ(dataModule().dbMain.isOpen(), c.statementRan);
+    EXPECT_EQ(dataModule().connection.isOpen(), c.statementRan);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,15 +176,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FirstPage, WrongPasswordThenRight) {
     const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1)});
     start();
-    form().P11->lstWorkCols->item(3)->setCheckState(Qt::Unchecked);
+    form().fieldsPage()->fieldList()->item(3)->setCheckState(Qt::Unchecked);
 
     ModalScript script;
     script.press(QStringLiteral("OK"));
     pressNext(file, QStringLiteral("неверно"));
     ASSERT_EQ(script.seenTexts(), QStringList{QStringLiteral("Введенный пароль неверен!")});
     EXPECT_TRUE(onPage("P1"));
-    EXPECT_EQ(form().focusWidget(), form().P1->edPsw);
-    EXPECT_EQ(form().P1->edPsw->selectedText(), QStringLiteral("неверно"));
+    EXPECT_EQ(form().focusWidget(), form().loginPage()->passwordEdit());
+    EXPECT_EQ(form().loginPage()->passwordEdit()->selectedText(), QStringLiteral("неверно"));
     EXPECT_EQ(journal(),
               QStringList{QStringLiteral(
                   "Неудачная попытка входа в систему.|Система|Неверный пароль: ********")});
@@ -193,15 +193,15 @@ TEST_F(FirstPage, WrongPasswordThenRight) {
     EXPECT_TRUE(script.unexpected().isEmpty());
     EXPECT_TRUE(onPage("P11"));
     EXPECT_EQ(ReadSetting("COMMON", "LAST_LOGIN").toString(), QStringLiteral("ADMIN"));
-    for (int i = 0; i < form().P11->lstWorkCols->count(); ++i)
-        EXPECT_EQ(form().P11->lstWorkCols->item(i)->checkState(), Qt::Checked) << i;
+    for (int i = 0; i < form().fieldsPage()->fieldList()->count(); ++i)
+        EXPECT_EQ(form().fieldsPage()->fieldList()->item(i)->checkState(), Qt::Checked) << i;
     EXPECT_EQ(journal().size(), 1) << "the login itself is journalled when the import starts";
 }
 
 TEST_F(FirstPage, FindPutsTheChosenFileIntoTheField) {
     const QString file = writeSheet(QStringLiteral("выбор.xlsx"), {Employee(1)});
     start();
-    form().P1->edFile->setText(path(QStringLiteral("было.xlsx")));
+    form().loginPage()->fileEdit()->setText(path(QStringLiteral("было.xlsx")));
 
     ModalScript script;
     QString shownFolder;
@@ -218,13 +218,14 @@ TEST_F(FirstPage, FindPutsTheChosenFileIntoTheField) {
         ASSERT_NE(dialog, nullptr);
         ChooseFile(dialog, file);
     });
-    form().P1->pbFile->click();
-    EXPECT_EQ(form().P1->edFile->text(), path(QStringLiteral("было.xlsx"))) << "cancel keeps it";
+    form().loginPage()->browseButton()->click();
+    EXPECT_EQ(form().loginPage()->fileEdit()->text(), path(QStringLiteral("было.xlsx")))
+        << "cancel keeps it";
     EXPECT_EQ(shownFolder, QDir(dir_.path()).absolutePath());
     EXPECT_TRUE(buttons.contains(QStringLiteral("Отмена")))
         << "Qt's own texts in Russian: " << buttons.join(u',').toStdString();
-    form().P1->pbFile->click();
-    EXPECT_EQ(form().P1->edFile->text(), QDir::toNativeSeparators(file));
+    form().loginPage()->browseButton()->click();
+    EXPECT_EQ(form().loginPage()->fileEdit()->text(), QDir::toNativeSeparators(file));
     EXPECT_EQ(script.pending(), 0);
     for (const SeenDialog& d : script.unexpected()) ADD_FAILURE() << d.text.toStdString();
 }
@@ -236,7 +237,7 @@ TEST_F(FirstPage, NameTypedIntoTheFileDialogAndEnterLeaveNoPopup) {
     const QString file = writeSheet(QStringLiteral("staff.xlsx"), {Employee(1)});
     writeSheet(QStringLiteral("staff-2.xlsx"), {Employee(2)});
     start();
-    form().P1->edFile->setText(path(QStringLiteral("было.xlsx")));
+    form().loginPage()->fileEdit()->setText(path(QStringLiteral("было.xlsx")));
     ModalScript script;
     bool completionShown = false;
     script.then([&](QWidget* w) {
@@ -251,9 +252,9 @@ TEST_F(FirstPage, NameTypedIntoTheFileDialogAndEnterLeaveNoPopup) {
         // A completion list left open takes the Enter for itself.
         if (w->isVisible()) QTest::keyClick(name, Qt::Key_Return);
     });
-    form().P1->pbFile->click();
+    form().loginPage()->browseButton()->click();
     EXPECT_TRUE(completionShown) << "the completion list came up while typing";
-    EXPECT_EQ(form().P1->edFile->text(), QDir::toNativeSeparators(file));
+    EXPECT_EQ(form().loginPage()->fileEdit()->text(), QDir::toNativeSeparators(file));
     QTest::qWait(100);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(script.unexpected().isEmpty());
@@ -261,11 +262,11 @@ TEST_F(FirstPage, NameTypedIntoTheFileDialogAndEnterLeaveNoPopup) {
 
 TEST_F(FirstPage, EnterPressesNextAndEscapePressesClose) {
     start();
-    form().P1->edFile->setText(path(QStringLiteral("нет.xlsx")));
+    form().loginPage()->fileEdit()->setText(path(QStringLiteral("нет.xlsx")));
     ModalScript script;
     script.press(QStringLiteral("OK")).press(QStringLiteral("No"));
-    QTest::keyClick(form().P1->edFile, Qt::Key_Return);
-    QTest::keyClick(form().P1->edLogin, Qt::Key_Escape);
+    QTest::keyClick(form().loginPage()->fileEdit(), Qt::Key_Return);
+    QTest::keyClick(form().loginPage()->loginEdit(), Qt::Key_Escape);
     EXPECT_EQ(script.seenTexts(),
               (QStringList{QStringLiteral("Входной файл не найден!"),
                            QStringLiteral("Вы действительно хотите закрыть программу?")}));

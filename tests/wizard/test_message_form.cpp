@@ -12,8 +12,8 @@
 
 #include "modal_script.h"
 #include "qt_print.h"
-#include "support/dialogs/message_boxes.h"
-#include "support/dialogs/message_form.h"
+#include "wizard/dialogs/message_boxes.h"
+#include "wizard/dialogs/message_form.h"
 
 using namespace dialogs;
 using wiztest::ModalScript;

@@ -30,16 +30,16 @@ class ProgressPageLayout : public WizardTest {};
 TEST_F(ProgressPageLayout, NewCountsAndTheBusyNoticeLayNothingOutAgain) {
     useDatabase(test::Engine::SQLite);
     start();
-    wizard::ProgressPage& page = *form().P2;
-    form().PC->setCurrentWidget(&page);
+    wizard::ProgressPage& page = *form().progressPage();
+    form().pages()->setCurrentWidget(&page);
     QTest::qWait(50);
-    const QRect header = page.laProcess->geometry();
+    const QRect header = page.statusLabel()->geometry();
     LayoutRequests requests;
     page.installEventFilter(&requests);
 
     import::CardCounters counts;
     for (int n : {1, 9, 10, 999, 1000, 65535, 1048575}) {
-        counts.FLine = counts.FAdd = counts.FEducation = n;
+        counts.rowsRead = counts.cardsAdded = counts.institutionsAdded = n;
         page.showCounters(counts);
         page.showRemarkCount(n);
         page.showProgress(n, 1048575);
@@ -47,9 +47,10 @@ TEST_F(ProgressPageLayout, NewCountsAndTheBusyNoticeLayNothingOutAgain) {
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(requests.count, 0);
-    EXPECT_EQ(page.laProcess->geometry(), header);
-    EXPECT_EQ(page.laLine->text(), QStringLiteral("1048575"));
-    EXPECT_GE(page.laLine->width(), page.laLine->sizeHint().width()) << "the value fits";
+    EXPECT_EQ(page.statusLabel()->geometry(), header);
+    EXPECT_EQ(page.rowsReadLabel()->text(), QStringLiteral("1048575"));
+    EXPECT_GE(page.rowsReadLabel()->width(), page.rowsReadLabel()->sizeHint().width())
+        << "the value fits";
 }
 
 }  // namespace

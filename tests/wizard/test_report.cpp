@@ -58,13 +58,14 @@ TEST_F(Report, CopyPutsTheMemoOnTheClipboard) {
     QGuiApplication::clipboard()->setText(QStringLiteral("старое"));
     ModalScript script;
     script.press(QStringLiteral("OK"));
-    form().P3->pbReportCopy->click();
+    form().reportPage()->copyButton()->click();
 
     ASSERT_EQ(script.seen().size(), 1);
     EXPECT_EQ(script.seen()[0].title, QStringLiteral("SheetIntake"));
     EXPECT_EQ(script.seen()[0].text,
               QStringLiteral("Отчёт о проделанной работе скопирован в буфер обмена."));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), form().P3->meReport->toPlainText());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              form().reportPage()->reportEdit()->toPlainText());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("СТАТИСТИКА\n")));
 }
 
@@ -73,7 +74,7 @@ TEST_F(Report, SaveWritesAnsiWithCrLfAndNoByteOrderMark) {
     ModalScript script;
     QString proposed;
     script.then(SaveAs(file, &proposed)).press(QStringLiteral("OK"));
-    form().P3->pbReportSave->click();
+    form().reportPage()->saveButton()->click();
 
     EXPECT_EQ(proposed, QStringLiteral("report.txt"));
     ASSERT_EQ(script.seen().size(), 2);
@@ -88,7 +89,7 @@ TEST_F(Report, SaveWritesAnsiWithCrLfAndNoByteOrderMark) {
     EXPECT_TRUE(bytes.startsWith(head)) << bytes.left(16).toHex().toStdString();
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << "every line ends with CR LF";
-    const QString lines = form().P3->meReport->toPlainText();
+    const QString lines = form().reportPage()->reportEdit()->toPlainText();
     EXPECT_EQ(bytes.count("\r\n"), lines.count(u'\n'));
     EXPECT_EQ(bytes.size(), form().reportText().size()) << "one byte per character";
     // "3 Строка не записана - отсутствует обязательное значение \"Имя\"" in one-byte form.
@@ -106,8 +107,8 @@ TEST_F(Report, SaveKeepsTheNameAsTypedAndReplacesWithoutAsking) {
     QString proposedSecond;
     script.then(SaveAs(file)).press(QStringLiteral("OK"));
     script.then(SaveAs(file, &proposedSecond)).press(QStringLiteral("OK"));
-    form().P3->pbReportSave->click();
-    form().P3->pbReportSave->click();
+    form().reportPage()->saveButton()->click();
+    form().reportPage()->saveButton()->click();
 
     EXPECT_TRUE(script.unexpected().isEmpty());
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".txt")));
@@ -118,7 +119,7 @@ TEST_F(Report, SaveKeepsTheNameAsTypedAndReplacesWithoutAsking) {
 TEST_F(Report, CancelledSaveWritesNothing) {
     ModalScript script;
     script.then([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    form().P3->pbReportSave->click();
+    form().reportPage()->saveButton()->click();
     EXPECT_EQ(script.seen().size(), 1);
     EXPECT_TRUE(script.unexpected().isEmpty());
     EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("report*")}).isEmpty());
@@ -126,16 +127,16 @@ TEST_F(Report, CancelledSaveWritesNothing) {
 
 TEST_F(Report, UnwritableFileGivesAnErrorAndNoNotice) {
     const QString file = path(QStringLiteral("нет/report.txt"));
-    const QString memo = form().P3->meReport->toPlainText();
+    const QString memo = form().reportPage()->reportEdit()->toPlainText();
     ModalScript script;
     script.then(SaveAs(file)).press(QStringLiteral("OK"));
-    form().P3->pbReportSave->click();
+    form().reportPage()->saveButton()->click();
 
     ASSERT_EQ(script.seen().size(), 2);
     EXPECT_EQ(script.seen()[1].name, QStringLiteral("dlgException"));
     EXPECT_TRUE(script.seen()[1].text.contains(QDir::toNativeSeparators(file)))
         << script.seen()[1].text.toStdString();
-    EXPECT_EQ(form().P3->meReport->toPlainText(), memo);
+    EXPECT_EQ(form().reportPage()->reportEdit()->toPlainText(), memo);
 }
 
 // The save dialog replaces a file without asking; the database file itself
@@ -145,7 +146,7 @@ TEST_F(Report, SavingOverTheDatabaseFileIsRefused) {
     const qint64 size = QFileInfo(database).size();
     ModalScript script;
     script.then(SaveAs(database)).press(QStringLiteral("OK"));
-    form().P3->pbReportSave->click();
+    form().reportPage()->saveButton()->click();
 
     ASSERT_EQ(script.seen().size(), 2);
     EXPECT_EQ(script.seen()[1].name, QStringLiteral("dlgException"));

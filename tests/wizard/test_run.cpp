@@ -38,7 +38,7 @@ public:
     AtLine(const import::RunState& state, int lines, std::function<void()> act) {
         timer_.setInterval(0);
         connect(&timer_, &QTimer::timeout, this, [this, &state, lines, act] {
-            if (state.counters.FLine != lines) return;
+            if (state.counters.rowsRead != lines) return;
             timer_.stop();
             act();
         });
@@ -75,25 +75,26 @@ TEST_P(RunEngines, CountersLabelsProgressAndReport) {
         QStringLiteral("Находящиеся в строке 6 паспортные данные уже присутствуют")));
 
     const import::CardCounters& c = form().runState().counters;
-    EXPECT_EQ(c.FLine, 6);
-    EXPECT_EQ(c.FEmpty, 1);
-    EXPECT_EQ(c.FAdd, 4);
-    EXPECT_EQ(c.FIgnoreDuplicate, 1);
-    const wizard::ProgressPage& p = *form().P2;
-    const std::pair<QLabel*, int> labels[] = {{p.laLine, c.FLine},
-                                              {p.laEmpty, c.FEmpty},
-                                              {p.laAdd, c.FAdd},
-                                              {p.laOverride, c.FOverride},
-                                              {p.laIgnoreDuplicate, c.FIgnoreDuplicate},
-                                              {p.laEducation, c.FEducation},
-                                              {p.laPost, c.FPost},
-                                              {p.laDepartment, c.FDepartment},
-                                              {p.laRemark, int(form().runState().remarks.size())}};
+    EXPECT_EQ(c.rowsRead, 6);
+    EXPECT_EQ(c.rowsSkipped, 1);
+    EXPECT_EQ(c.cardsAdded, 4);
+    EXPECT_EQ(c.duplicatesIgnored, 1);
+    const wizard::ProgressPage& p = *form().progressPage();
+    const std::pair<QLabel*, int> labels[] = {
+        {p.rowsReadLabel(), c.rowsRead},
+        {p.rowsSkippedLabel(), c.rowsSkipped},
+        {p.cardsAddedLabel(), c.cardsAdded},
+        {p.cardsOverwrittenLabel(), c.cardsOverwritten},
+        {p.duplicatesIgnoredLabel(), c.duplicatesIgnored},
+        {p.institutionsAddedLabel(), c.institutionsAdded},
+        {p.postsAddedLabel(), c.postsAdded},
+        {p.departmentsAddedLabel(), c.departmentsAdded},
+        {p.remarksLabel(), int(form().runState().remarks.size())}};
     for (const auto& [label, value] : labels)
         EXPECT_EQ(label->text(), QString::number(value)) << label->objectName().toStdString();
-    EXPECT_EQ(p.pbRows->maximum(), 6);
-    EXPECT_EQ(p.pbRows->value(), 6);
-    EXPECT_TRUE(p.pbStop->isEnabled());
+    EXPECT_EQ(p.rowsBar()->maximum(), 6);
+    EXPECT_EQ(p.rowsBar()->value(), 6);
+    EXPECT_TRUE(p.stopButton()->isEnabled());
 
     const QString report = form().reportText();
     EXPECT_EQ(report, import::BuildReport(c, form().runState().remarks));
@@ -104,7 +105,7 @@ TEST_P(RunEngines, CountersLabelsProgressAndReport) {
         report.contains(QStringLiteral("6 Строка не записана - дублирование паспортных данных")));
     QString shown = report;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    EXPECT_EQ(form().P3->meReport->toPlainText(), shown);
+    EXPECT_EQ(form().reportPage()->reportEdit()->toPlainText(), shown);
     EXPECT_EQ(journal(), QStringList{QStringLiteral("Вход в систему.|SheetIntake")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PERSON")).toInt(), 4);
 }
@@ -125,7 +126,7 @@ protected:
 // stays open either way and shows the report when the run has ended.
 struct StopCase {
     const char* label;
-    std::function<void(wizard::TfmMain&)> trigger;
+    std::function<void(wizard::WizardWindow&)> trigger;
     const char* answer;
     int lines;
 };
@@ -145,8 +146,8 @@ TEST_P(RunStop, AsksAndEndsOrGoesOn) {
     EXPECT_EQ(script.seenTexts(),
               QStringList{QStringLiteral("Прервать процесс наполнения картотеки сотрудников?")});
     EXPECT_TRUE(script.unexpected().isEmpty());
-    EXPECT_EQ(form().runState().counters.FLine, c.lines);
-    EXPECT_EQ(form().P2->pbStop->isEnabled(), c.lines == 8);
+    EXPECT_EQ(form().runState().counters.rowsRead, c.lines);
+    EXPECT_EQ(form().progressPage()->stopButton()->isEnabled(), c.lines == 8);
     EXPECT_TRUE(form().isVisible());
     EXPECT_TRUE(onPage("P3"));
     EXPECT_TRUE(form().reportText().contains(QStringLiteral("считано строк: %1\r\n").arg(c.lines)));
@@ -156,19 +157,24 @@ TEST_P(RunStop, AsksAndEndsOrGoesOn) {
     EXPECT_EQ(first, c.lines == 8 ? QStringLiteral("СТАТИСТИКА")
                                   : QStringLiteral("ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке "
                                                    "4 листа, строки с 4 не загружены."));
-    EXPECT_TRUE(form().P3->meReport->toPlainText().startsWith(first + u'\n'));
+    EXPECT_TRUE(form().reportPage()->reportEdit()->toPlainText().startsWith(first + u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     All, RunStop,
     testing::Values(
-        StopCase{"stop_yes", [](wizard::TfmMain& f) { f.P2->pbStop->click(); }, "Yes", 2},
-        StopCase{"stop_no", [](wizard::TfmMain& f) { f.P2->pbStop->click(); }, "No", 8},
-        StopCase{"close_yes", [](wizard::TfmMain& f) { f.close(); }, "Yes", 2},
-        StopCase{"close_no", [](wizard::TfmMain& f) { f.close(); }, "No", 8},
+        StopCase{"stop_yes",
+                 [](wizard::WizardWindow& f) { f.progressPage()->stopButton()->click(); }, "Yes",
+                 2},
+        StopCase{"stop_no",
+                 [](wizard::WizardWindow& f) { f.progressPage()->stopButton()->click(); }, "No", 8},
+        StopCase{"close_yes", [](wizard::WizardWindow& f) { f.close(); }, "Yes", 2},
+        StopCase{"close_no", [](wizard::WizardWindow& f) { f.close(); }, "No", 8},
         StopCase{"escape_yes",
-                 [](wizard::TfmMain& f) { QTest::keyClick(f.P2->pbStop, Qt::Key_Escape); }, "Yes",
-                 2}),
+                 [](wizard::WizardWindow& f) {
+                     QTest::keyClick(f.progressPage()->stopButton(), Qt::Key_Escape);
+                 },
+                 "Yes", 2}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Run, OverwriteForAllAsksOnce) {
@@ -181,9 +187,9 @@ TEST_F(Run, OverwriteForAllAsksOnce) {
     script.then([this](QWidget* w) {
         // The counts of the rows before the question are on show, however
         // short the time since the last redraw.
-        EXPECT_EQ(form().P2->laLine->text(), QStringLiteral("3"));
-        EXPECT_EQ(form().P2->laAdd->text(), QStringLiteral("3"));
-        EXPECT_EQ(form().P2->pbRows->value(), 3);
+        EXPECT_EQ(form().progressPage()->rowsReadLabel()->text(), QStringLiteral("3"));
+        EXPECT_EQ(form().progressPage()->cardsAddedLabel()->text(), QStringLiteral("3"));
+        EXPECT_EQ(form().progressPage()->rowsBar()->value(), 3);
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
@@ -203,8 +209,8 @@ TEST_F(Run, OverwriteForAllAsksOnce) {
 
     EXPECT_EQ(script.seen().size(), 1);
     EXPECT_TRUE(script.unexpected().isEmpty());
-    EXPECT_EQ(form().runState().yesNoAll, import::YesNoAll::ynaYes);
-    EXPECT_EQ(form().runState().counters.FOverride, 3);
+    EXPECT_EQ(form().runState().duplicateAnswer, import::DuplicateAnswer::Overwrite);
+    EXPECT_EQ(form().runState().counters.cardsOverwritten, 3);
     EXPECT_EQ(form().reportText().count(
                   QStringLiteral("Данные перезаписаны - дублирование паспортных данных")),
               3);
@@ -233,7 +239,7 @@ TEST_F(Run, ErrorEndsTheRunWithItsTextAndTheReportFollows) {
     EXPECT_EQ(script.seen()[0].title, QStringLiteral("Ошибка"));
     EXPECT_FALSE(script.seen()[0].text.isEmpty());
     EXPECT_TRUE(onPage("P3"));
-    EXPECT_EQ(form().runState().counters.FLine, 1);
+    EXPECT_EQ(form().runState().counters.rowsRead, 1);
     // The report names the row the error stopped at and the error's text.
     EXPECT_TRUE(form().reportText().startsWith(
         QStringLiteral("ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке 3 листа, строки с 3 не "

@@ -65,8 +65,8 @@ TEST_F(Screenshots, EveryPage) {
     const QString file = writeSheet(QStringLiteral("сотрудники.xlsx"), rows);
     start();
 
-    form().P1->edFile->setText(file);
-    form().P1->edPsw->setText(QString::fromUtf8(kPassword));
+    form().loginPage()->fileEdit()->setText(file);
+    form().loginPage()->passwordEdit()->setText(QString::fromUtf8(kPassword));
     Save(&form(), QStringLiteral("1-login"));
 
     // Qt's own texts: the file dialog and a context menu.
@@ -76,36 +76,36 @@ TEST_F(Screenshots, EveryPage) {
         Save(dialog, QStringLiteral("8-open-dialog"));
         PressButton(dialog, QStringLiteral("Отмена"));
     });
-    form().P1->pbFile->click();
+    form().loginPage()->browseButton()->click();
     {
-        std::unique_ptr<QMenu> menu(form().P1->edFile->createStandardContextMenu());
-        menu->popup(form().P1->edFile->mapToGlobal(QPoint(20, 10)));
+        std::unique_ptr<QMenu> menu(form().loginPage()->fileEdit()->createStandardContextMenu());
+        menu->popup(form().loginPage()->fileEdit()->mapToGlobal(QPoint(20, 10)));
         QTest::qWait(200);
         Save(menu.get(), QStringLiteral("9-context-menu"));
     }
 
     script.then(Shoot(QStringLiteral("5-error"), QStringLiteral("OK")));
-    form().P1->edFile->setText(path(QStringLiteral("нет.xlsx")));
-    form().P1->pbNext->click();
-    form().P1->edFile->setText(file);
-    form().P1->pbNext->click();
+    form().loginPage()->fileEdit()->setText(path(QStringLiteral("нет.xlsx")));
+    form().loginPage()->nextButton()->click();
+    form().loginPage()->fileEdit()->setText(file);
+    form().loginPage()->nextButton()->click();
     Save(&form(), QStringLiteral("2-fields"));
 
     bool shot = false;
     QTimer during;
     during.setInterval(0);
     QObject::connect(&during, &QTimer::timeout, [&] {
-        if (shot || form().runState().counters.FLine < 150) return;
+        if (shot || form().runState().counters.rowsRead < 150) return;
         shot = true;
         Save(&form(), QStringLiteral("3-progress"));
         // The notice the run shows while another program holds the database.
-        form().P2->showDatabaseWaiting(true);
+        form().progressPage()->showDatabaseWaiting(true);
         Save(&form(), QStringLiteral("3b-database-busy"));
-        form().P2->showDatabaseWaiting(false);
+        form().progressPage()->showDatabaseWaiting(false);
     });
     during.start();
     script.then(Shoot(QStringLiteral("6-overwrite"), QStringLiteral("Нет")));
-    form().P11->Button1->click();
+    form().fieldsPage()->nextButton()->click();
     during.stop();
     Save(&form(), QStringLiteral("4-report"));
     script.then([](QWidget* dialog) {
@@ -113,7 +113,7 @@ TEST_F(Screenshots, EveryPage) {
         Save(dialog, QStringLiteral("10-save-dialog"));
         PressButton(dialog, QStringLiteral("Отмена"));
     });
-    form().P3->pbReportSave->click();
+    form().reportPage()->saveButton()->click();
 
     script.then(Shoot(QStringLiteral("7-confirm"), QStringLiteral("No")));
     form().close();

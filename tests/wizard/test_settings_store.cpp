@@ -45,7 +45,7 @@ TEST_F(UnwritableSettings, WarnOnceThenGoOnAndClose) {
 
     // Closing writes the file name and the keep-data box: no more warnings.
     script.press(QStringLiteral("Yes"));
-    form().P11->Button2->click();
+    form().fieldsPage()->closeButton()->click();
     EXPECT_FALSE(form().isVisible());
     EXPECT_EQ(script.seen().size(), 2);
     EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().first().text.toStdString();

@@ -85,9 +85,9 @@ QString WizardTest::writeSheet(const QString& name, const QList<test::SheetRow>&
 }
 
 void WizardTest::pressNext(const QString& file, const QString& password) {
-    form().P1->edFile->setText(file);
-    form().P1->edPsw->setText(password);
-    form().P1->pbNext->click();
+    form().loginPage()->fileEdit()->setText(file);
+    form().loginPage()->passwordEdit()->setText(password);
+    form().loginPage()->nextButton()->click();
 }
 
 void WizardTest::passFirstPage(const QString& file) {
@@ -98,7 +98,7 @@ void WizardTest::passFirstPage(const QString& file) {
 }
 
 void WizardTest::pressStart() {
-    form().P11->Button1->click();
+    form().fieldsPage()->nextButton()->click();
 }
 
 QStringList WizardTest::journal() {
@@ -119,7 +119,7 @@ QStringList WizardTest::journal() {
 }
 
 bool WizardTest::onPage(const char* name) const {
-    return wizard_.form->PC->currentWidget()->objectName() == QLatin1String(name);
+    return wizard_.form->pages()->currentWidget()->objectName() == QLatin1String(name);
 }
 
 }  // namespace wiztest

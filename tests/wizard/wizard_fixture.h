@@ -44,8 +44,8 @@ public:
     QString writeSheet(const QString& name, const QList<test::SheetRow>& rows);
     QString path(const QString& name) const;
 
-    wizard::TfmMain& form() { return *wizard_.form; }
-    wizard::TdmMain& dataModule() { return *wizard_.dataModule; }
+    wizard::WizardWindow& form() { return *wizard_.form; }
+    wizard::DataModule& dataModule() { return *wizard_.dataModule; }
     test::TestDatabase& db() { return *db_; }
 
     // Fills page 1 and presses Next (a ModalScript answers the dialogs).

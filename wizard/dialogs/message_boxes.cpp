@@ -1,6 +1,6 @@
-#include "support/dialogs/message_boxes.h"
+#include "wizard/dialogs/message_boxes.h"
 
-#include "support/dialogs/message_form.h"
+#include "wizard/dialogs/message_form.h"
 
 namespace dialogs {
 

@@ -9,37 +9,37 @@
 
 #include "app/login_check.h"
 #include "app/settings.h"
-#include "support/dialogs/message_boxes.h"
 #include "support/error.h"
 #include "support/journal.h"
 #include "wizard/data_module.h"
+#include "wizard/dialogs/message_boxes.h"
 #include "wizard/fields_page.h"
 #include "wizard/login_page.h"
-#include "wizard/main_form.h"
 #include "wizard/messages.h"
 #include "wizard/progress_page.h"
 #include "wizard/report_page.h"
 #include "wizard/trial_open.h"
 #include "wizard/wizard_import_host.h"
+#include "wizard/wizard_window.h"
 
 namespace wizard {
 
-void TfmMain::pbNextClick() {
-    if (PC->currentWidget() == P1)
+void WizardWindow::onNext() {
+    if (pages_->currentWidget() == loginPage_)
         nextOnLoginPage();
-    else if (PC->currentWidget() == P11)
+    else if (pages_->currentWidget() == fieldsPage_)
         nextOnFieldsPage();
 }
 
-void TfmMain::nextOnLoginPage() {
-    const QString path = P1->edFile->text();
+void WizardWindow::nextOnLoginPage() {
+    const QString path = loginPage_->fileEdit()->text();
     // A link counts as the file it points to; a folder is no input file.
     const QFileInfo file(path);
     if (path.isEmpty() || !file.exists() || !file.isFile()) {
         dialogs::ErrorBox(QString::fromUtf8(msg::kFileNotFound));
         return;
     }
-    if (IsDatabaseFile(path, dm_->dbMain)) {
+    if (IsDatabaseFile(path, dataModule_->connection)) {
         dialogs::ErrorBox(QString::fromUtf8(msg::kCannotOpenWorkbook),
                           QStringLiteral("Это файл базы данных: %1").arg(path));
         return;
@@ -49,8 +49,9 @@ void TfmMain::nextOnLoginPage() {
         return;
     }
 
-    const QString login = P1->edLogin->text();
-    const LoginResult result = CheckLogin(dm_->dbMain, login, P1->edPsw->text());
+    const QString login = loginPage_->loginEdit()->text();
+    const LoginResult result =
+        CheckLogin(dataModule_->connection, login, loginPage_->passwordEdit()->text());
     if (result.outcome != LoginOutcome::Passed) {
         // The database's own words say why it refused (no such file, the
         // server not answering); a wrong password needs none.
@@ -59,32 +60,32 @@ void TfmMain::nextOnLoginPage() {
             result.outcome == LoginOutcome::DatabaseError ? result.engineMessage : QString());
         if (result.outcome == LoginOutcome::WrongPassword) {
             // The next keystroke replaces the wrong password.
-            P1->edPsw->setFocus();
-            P1->edPsw->selectAll();
+            loginPage_->passwordEdit()->setFocus();
+            loginPage_->passwordEdit()->selectAll();
         }
         return;
     }
 
     settings::SetLastLogin(login);
-    P11->setAllChecked(true);
-    showPage(P11, P11->lstWorkCols);
+    fieldsPage_->setAllChecked(true);
+    showPage(fieldsPage_, fieldsPage_->fieldList());
 }
 
-void TfmMain::nextOnFieldsPage() {
-    showPage(P2, P2->pbStop);
-    journal::WriteEvent(dm_->dbMain, QString::fromUtf8(journal::kLogin),
+void WizardWindow::nextOnFieldsPage() {
+    showPage(progressPage_, progressPage_->stopButton());
+    journal::WriteEvent(dataModule_->connection, QString::fromUtf8(journal::kLogin),
                         QString::fromUtf8(journal::kLoginObject), {});
     runImport();
-    BuildReport();
-    showPage(P3, P3->pbExit3);
+    buildReport();
+    showPage(reportPage_, reportPage_->closeButton());
 }
 
-void TfmMain::runImport() {
-    WizardImportHost host(*P1, *P11, *P2, *P3);
+void WizardWindow::runImport() {
+    WizardImportHost host(*loginPage_, *fieldsPage_, *progressPage_, *reportPage_);
     // An error ends the run; the operator reads its own text, and the report
     // still shows what was done before it.
     try {
-        import::RunImport(dm_->dbMain, host, state_);
+        import::RunImport(dataModule_->connection, host, state_);
     } catch (const AppError& e) {
         state_.stopCause = e.message();
     } catch (const std::exception& e) {
@@ -94,18 +95,18 @@ void TfmMain::runImport() {
     if (!state_.stopCause.isEmpty()) dialogs::ErrorBox(state_.stopCause);
 }
 
-void TfmMain::BuildReport() {
+void WizardWindow::buildReport() {
     report_ = import::BuildReport(state_);
-    P3->showReport(report_);
+    reportPage_->showReport(report_);
 }
 
 }  // namespace wizard
 
 namespace wizard {
 
-void TfmMain::pbFileClick() {
-    const QString chosen = dm_->ChooseInputFile(P1->edFile->text());
-    if (!chosen.isNull()) P1->edFile->setText(chosen);
+void WizardWindow::onBrowse() {
+    const QString chosen = dataModule_->chooseInputFile(loginPage_->fileEdit()->text());
+    if (!chosen.isNull()) loginPage_->fileEdit()->setText(chosen);
 }
 
 }  // namespace wizard

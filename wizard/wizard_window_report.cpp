@@ -4,24 +4,24 @@
 
 #include "support/error.h"
 #include "wizard/data_module.h"
-#include "wizard/main_form.h"
 #include "wizard/messages.h"
 #include "wizard/notices.h"
 #include "wizard/report_actions.h"
 #include "wizard/trial_open.h"
+#include "wizard/wizard_window.h"
 
 namespace wizard {
 
-void TfmMain::pbReportCopyClick() {
+void WizardWindow::onCopyReport() {
     CopyReport(report_);
     ShowNotice(QString::fromUtf8(msg::kReportCopied));
 }
 
-void TfmMain::pbReportSaveClick() {
-    const QString path = dm_->ChooseReportFile();
+void WizardWindow::onSaveReport() {
+    const QString path = dataModule_->chooseReportFile();
     if (path.isNull()) return;
     // The dialog replaces a file without asking: never the database's own.
-    if (IsDatabaseFile(path, dm_->dbMain)) {
+    if (IsDatabaseFile(path, dataModule_->connection)) {
         throw AppError(QStringLiteral("Не удалось создать файл \"%1\": это файл базы данных.")
                            .arg(QDir::toNativeSeparators(path)));
     }

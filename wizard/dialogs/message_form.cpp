@@ -1,4 +1,4 @@
-#include "support/dialogs/message_form.h"
+#include "wizard/dialogs/message_form.h"
 
 #include <QApplication>
 #include <QFontMetrics>
