@@ -23,7 +23,7 @@ inline constexpr const char* Educ = "EDUC";
 inline constexpr const char* Appointment = "Appointment";
 inline constexpr const char* Langs = "Langs";
 inline constexpr const char* Family = "Family";
-inline constexpr const char* Kuz = "KUZ";
+inline constexpr const char* Institutions = "KUZ";
 inline constexpr const char* KObrDoc = "KObrDoc";
 inline constexpr const char* KKval = "KKval";
 inline constexpr const char* KNapr = "KNapr";
@@ -55,7 +55,7 @@ inline constexpr const char* Birthday = "BIRTHDAY";
 inline constexpr const char* Birthplace = "BIRTHPLACE";
 inline constexpr const char* NatId = "NAT_ID";
 inline constexpr const char* Inn = "INN";
-inline constexpr const char* Strah = "STRAH";
+inline constexpr const char* InsuranceNumber = "STRAH";
 inline constexpr const char* PspSer = "PSP_SER";
 inline constexpr const char* PspNum = "PSP_NUM";
 inline constexpr const char* PspPlace = "PSP_PLACE";
@@ -201,9 +201,9 @@ inline constexpr const char* DeleteAppointment = "Delete from Appointment where 
 inline constexpr const char* DeleteLangs = "Delete from Langs       where Pers_id=";
 inline constexpr const char* DeleteFamily = "Delete from Family      where Pers_id=";
 // KUZ
-inline constexpr const char* MaxKuz = "SELECT MAX(UZ_ID) FROM KUZ";
-inline constexpr const char* SelectKuz = "SELECT * FROM KUZ";
-inline constexpr const char* SelectKuzByName = "SELECT * FROM KUZ WHERE UZ_NAME=";
+inline constexpr const char* MaxInstitutionId = "SELECT MAX(UZ_ID) FROM KUZ";
+inline constexpr const char* SelectInstitutions = "SELECT * FROM KUZ";
+inline constexpr const char* SelectInstitutionByName = "SELECT * FROM KUZ WHERE UZ_NAME=";
 // KObrDoc
 inline constexpr const char* MaxKObrDoc = "SELECT MAX(KObrDoc_ID) FROM KObrDoc";
 inline constexpr const char* SelectKObrDoc = "SELECT * FROM KObrDoc";
@@ -279,7 +279,7 @@ bool HasGeneratedKey(const QString& table);
 
 // A reference book the import looks names up in and extends (see
 // db/reference_book.h): the whole book is read once, names compared there.
-struct LookupOrAddSpec {
+struct LookupOrAdd {
     const char* selectAll;  // "SELECT * FROM <table>"
     const char* maxStatement;
     const char* keyColumn;
@@ -288,20 +288,20 @@ struct LookupOrAddSpec {
 };
 // The reference books the import extends.
 namespace book {
-inline constexpr LookupOrAddSpec Institutions = {sql::SelectKuz, sql::MaxKuz, col::UzId,
-                                                 col::UzName, nullptr};
-inline constexpr LookupOrAddSpec DocumentKinds = {sql::SelectKObrDoc, sql::MaxKObrDoc,
-                                                  col::KObrDocId, col::KObrDocName, nullptr};
-inline constexpr LookupOrAddSpec Qualifications = {sql::SelectKKval, sql::MaxKKval, col::KKvalId,
-                                                   col::KKvalName, nullptr};
-inline constexpr LookupOrAddSpec Specialities = {sql::SelectKNapr, sql::MaxKNapr, col::KNaprId,
-                                                 col::KNaprName, nullptr};
-inline constexpr LookupOrAddSpec Occupations = {sql::SelectKOkpdtr, sql::MaxKOkpdtr, col::KOkpdtrId,
-                                                col::KOkpdtrCode, nullptr};
-inline constexpr LookupOrAddSpec Posts = {sql::SelectKPost, sql::MaxKPost, col::PostId,
-                                          col::PostName, col::CProfId};
-inline constexpr LookupOrAddSpec Departments = {sql::SelectKDepart, sql::MaxKDepart, col::DepId,
-                                                col::DepName, nullptr};
+inline constexpr LookupOrAdd Institutions = {sql::SelectInstitutions, sql::MaxInstitutionId,
+                                             col::UzId, col::UzName, nullptr};
+inline constexpr LookupOrAdd DocumentKinds = {sql::SelectKObrDoc, sql::MaxKObrDoc, col::KObrDocId,
+                                              col::KObrDocName, nullptr};
+inline constexpr LookupOrAdd Qualifications = {sql::SelectKKval, sql::MaxKKval, col::KKvalId,
+                                               col::KKvalName, nullptr};
+inline constexpr LookupOrAdd Specialities = {sql::SelectKNapr, sql::MaxKNapr, col::KNaprId,
+                                             col::KNaprName, nullptr};
+inline constexpr LookupOrAdd Occupations = {sql::SelectKOkpdtr, sql::MaxKOkpdtr, col::KOkpdtrId,
+                                            col::KOkpdtrCode, nullptr};
+inline constexpr LookupOrAdd Posts = {sql::SelectKPost, sql::MaxKPost, col::PostId, col::PostName,
+                                      col::CProfId};
+inline constexpr LookupOrAdd Departments = {sql::SelectKDepart, sql::MaxKDepart, col::DepId,
+                                            col::DepName, nullptr};
 }  // namespace book
 struct LookupResult {
     int key = 0;
