@@ -164,9 +164,6 @@ inline constexpr const char* SelectKovkIds = "SELECT OVK_ID FROM KOVK Order By O
 inline constexpr const char* MaxPerson = "SELECT MAX(Pers_ID) FROM Person";
 inline constexpr const char* SelectPerson = "SELECT * FROM PERSON";
 inline constexpr const char* SelectPersonById = "SELECT * FROM PERSON Where Pers_Id = ";
-// Both %s are filled with quoted text: the series pattern, then the number.
-inline constexpr const char* SelectPersonByPassport =
-    "SELECT * FROM PERSON WHERE PSP_SER like %s AND PSP_NUM=%s";
 // The cards of one passport number; the series is compared by the program
 // (its pattern, letter case ignored). Followed by the quoted number.
 inline constexpr const char* SelectPersonByPassportNumber = "SELECT * FROM PERSON WHERE PSP_NUM=";
@@ -207,7 +204,6 @@ inline constexpr const char* SelectInstitutionByName = "SELECT * FROM KUZ WHERE 
 // KObrDoc
 inline constexpr const char* MaxKObrDoc = "SELECT MAX(KObrDoc_ID) FROM KObrDoc";
 inline constexpr const char* SelectKObrDoc = "SELECT * FROM KObrDoc";
-inline constexpr const char* SelectKObrDocByName = "SELECT * FROM KObrDoc WHERE KObrDoc_NAME=";
 // KKval, KNapr: named parameters
 inline constexpr const char* MaxKKval = "select Max(Kval_Id) from KKval";
 // The whole book, read once per run for lookups that ignore letter case.
@@ -222,20 +218,16 @@ inline constexpr const char* InsertKNapr =
     "Insert Into KNapr (Napr_Id, Napr_Name, Napr_Flag) Values (";
 // Follows the new key in the two insert statements above.
 inline constexpr const char* InsertNameTail = ",:Name, 1)";
-inline constexpr const char* ParamName = ":name";
 inline constexpr const char* ParamNameInsert = ":Name";
 // KOKPDTR
 inline constexpr const char* MaxKOkpdtr = "SELECT MAX(KOKPDTR_ID) FROM KOKPDTR";
 inline constexpr const char* SelectKOkpdtr = "SELECT * FROM KOKPDTR";
-inline constexpr const char* SelectKOkpdtrByCode = "Select * From KOKPDTR Where KOKPDTR_Code=";
 // KPOST
 inline constexpr const char* MaxKPost = "SELECT MAX(POST_ID) FROM KPOST";
 inline constexpr const char* SelectKPost = "SELECT * FROM KPOST";
-inline constexpr const char* SelectKPostByName = "SELECT * FROM KPOST WHERE POST_NAME=";
 // KDEPART
 inline constexpr const char* MaxKDepart = "SELECT MAX(DEP_ID) FROM KDEPART";
 inline constexpr const char* SelectKDepart = "SELECT * FROM KDEPART";
-inline constexpr const char* SelectKDepartByName = "SELECT * FROM KDEPART WHERE DEP_NAME=";
 // SQLite settings: the journal mode of a new database, the journal mode in
 // use, and the sync level that suits the write-ahead log.
 inline constexpr const char* SqliteJournalModeWal = "PRAGMA journal_mode=WAL";

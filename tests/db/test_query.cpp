@@ -179,16 +179,9 @@ TEST_P(QueryTest, GeneratedKeysReadBackRightAfterTheRowIsStored) {
         EXPECT_EQ(q.asInteger("Event_id"), expected);
         q.close();
     }
-    q.open(db::sql::SelectAppointment);
-    q.append();
-    q.set("Pers_ID", 3);
-    q.set("IN_DATE", QDate(2020, 1, 2));
-    q.post();
-    const int id = q.asInteger("ID");
+    const int id = test::AppendAppointment(conn(), 3, QDate(2020, 1, 2));
     EXPECT_GT(id, 0);
-    EXPECT_EQ(
-        database.scalar(QString("SELECT Pers_ID FROM Appointment WHERE ID = %1").arg(id)).toInt(),
-        3);
+    EXPECT_EQ(test::PersonOfAppointment(database, id), 3);
 }
 
 TEST_P(QueryTest, ExecRunsTheHostsDeleteStatements) {
