@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "app/settings.h"
+#include "journal/journal.h"
 #include "support/dialogs/message_boxes.h"
-#include "support/journal.h"
 #include "wizard/click_guard.h"
 #include "wizard/data_module.h"
 #include "wizard/fields_page.h"

@@ -9,9 +9,9 @@
 
 #include "app/login_check.h"
 #include "app/settings.h"
+#include "journal/journal.h"
 #include "support/dialogs/message_boxes.h"
 #include "support/error.h"
-#include "support/journal.h"
 #include "wizard/data_module.h"
 #include "wizard/fields_page.h"
 #include "wizard/login_page.h"

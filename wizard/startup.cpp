@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "app/settings.h"
+#include "journal/journal.h"
 #include "support/dialogs/message_boxes.h"
-#include "support/journal.h"
 #include "wizard/notices.h"
 #include "wizard/qt_translations.h"
 

@@ -6,8 +6,8 @@
 
 #include "import/remarks.h"
 #include "import_fixture.h"
+#include "journal/journal.h"
 #include "support/error.h"
-#include "support/journal.h"
 
 namespace test {
 namespace {
@@ -72,7 +72,8 @@ TEST_P(AccessForm, AFailedRowEndsTheDryRunAndUndoesAll) {
     refuseInserts("KDEPART");
     const QString before = db().dump();
     const QString error = run(Rows(), host_, import::RunOptions{true});
-    EXPECT_TRUE(error.contains(QStringLiteral("Пробный прогон прерван на строке 3"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Пробный прогон прерван на строке 3")))
+        << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("строка отклонена"))) << error.toStdString();
     EXPECT_EQ(db().dump(), before);
 }
