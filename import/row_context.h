@@ -1,7 +1,7 @@
 #pragma once
 
-#include <bitset>
 #include <QHash>
+#include <bitset>
 #include <cstdint>
 
 #include "db/query.h"
