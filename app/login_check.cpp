@@ -3,9 +3,9 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/statements.h"
+#include "journal/journal.h"
 #include "support/ansi.h"
 #include "support/error.h"
-#include "support/journal.h"
 #include "support/md5.h"
 
 QString LoginMessage(LoginOutcome outcome) {

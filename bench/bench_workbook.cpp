@@ -169,7 +169,7 @@ QDate RandomDate(std::mt19937& rng, int fromYear, int toYear) {
 
 }  // namespace
 
-void WriteBenchWorkbook(const QString& path, const WorkbookSpec& plan) {
+void WriteBenchWorkbook(const QString& path, const WorkbookTemplate& plan) {
     std::mt19937 rng(plan.seed);
     const Books books = MakeBooks();
     Writer w(path);

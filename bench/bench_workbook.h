@@ -4,7 +4,7 @@
 
 namespace bench {
 
-struct WorkbookSpec {
+struct WorkbookTemplate {
     int rows = 10000;
     // Every this many rows, one repeats the passport of an earlier row.
     int duplicateEvery = 50;
@@ -17,6 +17,6 @@ struct WorkbookSpec {
 // Writes a fully filled input workbook: all 60 columns of every row, with
 // realistic values drawn from a few hundred institutions, posts and
 // departments.
-void WriteBenchWorkbook(const QString& path, const WorkbookSpec& plan);
+void WriteBenchWorkbook(const QString& path, const WorkbookTemplate& plan);
 
 }  // namespace bench

@@ -118,7 +118,7 @@ struct Bench {
         return QStringLiteral("Provider=SQLite;Data Source=") + database;
     }
 
-    QString writeWorkbook(const QString& name, const bench::WorkbookSpec& plan) const {
+    QString writeWorkbook(const QString& name, const bench::WorkbookTemplate& plan) const {
         const QString path = dir.filePath(name);
         const auto start = std::chrono::steady_clock::now();
         bench::WriteBenchWorkbook(path, plan);
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     int rows = 10000;
     int repeat = 1;
     int thenRows = 0;
-    int firstNumber = bench::WorkbookSpec().firstPassportNumber;
+    int firstNumber = bench::WorkbookTemplate().firstPassportNumber;
     QString dirPath;
     QString gui;
     bool prepareOnly = false;
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
         file.write("bench\n");
     }
 
-    bench::WorkbookSpec plan;
+    bench::WorkbookTemplate plan;
     plan.rows = rows;
     plan.firstPassportNumber = firstNumber;
     const QString workbook = bench.writeWorkbook(QStringLiteral("bench-%1.xlsx").arg(rows), plan);
@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
     Print(QStringLiteral("database: %1 MB").arg(Fixed(QFileInfo(database).size() / 1048576.0, 1)));
 
     if (thenRows > 0 && ok) {
-        bench::WorkbookSpec more;
+        bench::WorkbookTemplate more;
         more.rows = thenRows;
         more.seed = plan.seed + 1;
         more.firstPassportNumber = plan.firstPassportNumber + rows;

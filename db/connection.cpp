@@ -92,6 +92,16 @@ struct Connection::Impl {
     }
 
     void open(const ConnectionOptions& options);
+    // Each engine's driver added under the connection's name, not yet open.
+    void addSqlite(const ConnectionOptions& options, const ConnectionString& cs);
+    void addPostgreSql(const ConnectionOptions& options, const ConnectionString& cs,
+                       const QString& user, const QString& password);
+    void addOdbc(const ConnectionOptions& options, const ConnectionString& cs, const QString& user,
+                 const QString& password);
+    // Opens db, or drops it and throws the engine's reason.
+    void connectOrThrow();
+    void reconnectWithDriverAttributes(const ConnectionOptions& options,
+                                       const ConnectionString& cs);
     void openAccess(const ConnectionOptions& options, const ConnectionString& cs,
                     const QString& user, const QString& password);
     void startCache();
@@ -135,6 +145,17 @@ void Connection::Impl::startCache() {
     }
 }
 
+namespace {
+
+void RequireDriver(const char* driver) {
+    if (!QSqlDatabase::isDriverAvailable(QLatin1String(driver))) {
+        throw DbError(QStringLiteral("Драйвер базы данных %1 недоступен в этой системе.")
+                          .arg(QLatin1String(driver)));
+    }
+}
+
+}  // namespace
+
 void Connection::Impl::open(const ConnectionOptions& options) {
     if (!configError.isEmpty()) throw DbError(configError);
     const ConnectionString cs(options.connectionString);
@@ -147,74 +168,17 @@ void Connection::Impl::open(const ConnectionOptions& options) {
         }
     }
 
-    auto requireDriver = [](const char* driver) {
-        if (!QSqlDatabase::isDriverAvailable(QLatin1String(driver))) {
-            throw DbError(QStringLiteral("Драйвер базы данных %1 недоступен в этой системе.")
-                              .arg(QLatin1String(driver)));
-        }
-    };
-
     drop();
     switch (engine) {
-        case Engine::SQLite: {
-            const QString path = cs.value({"Data Source", "Database"});
-            if (path.isEmpty()) {
-                throw DbError(QStringLiteral(
-                    "В строке подключения не указан файл базы данных (Data Source)."));
-            }
-            const QFileInfo info(path);
-            if (!info.isFile()) {
-                throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
-            }
-            requireDriver("QSQLITE");
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            // mode=rw: opening never creates a database file.
-            QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-            url.setQuery(QStringLiteral("mode=rw"));
-            db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-            const qint64 busyMs = qint64(qMax(0, options.commandTimeoutSec)) * 1000;
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
-                                     .arg(qMin<qint64>(busyMs, std::numeric_limits<int>::max())));
+        case Engine::SQLite:
+            addSqlite(options, cs);
             break;
-        }
-        case Engine::PostgreSQL: {
-            requireDriver("QPSQL");
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(cs.value({"Host", "Server", "Data Source"}));
-            const QString port = cs.value({"Port"});
-            if (!port.isEmpty()) {
-                bool ok = false;
-                const int p = port.toInt(&ok);
-                if (!ok || p <= 0 || p > 65535) {
-                    drop();
-                    throw DbError(
-                        QStringLiteral("Неверный порт в строке подключения: %1").arg(port));
-                }
-                db.setPort(p);
-            }
-            db.setDatabaseName(cs.value({"Database", "Initial Catalog"}));
-            db.setUserName(user);
-            db.setPassword(password);
-            const qint64 statementMs = qint64(qMax(0, options.commandTimeoutSec)) * 1000;
-            db.setConnectOptions(
-                QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2'")
-                    .arg(qMax(0, options.connectionTimeoutSec))
-                    .arg(statementMs));
+        case Engine::PostgreSQL:
+            addPostgreSql(options, cs, user, password);
             break;
-        }
-        case Engine::Odbc: {
-            requireDriver("QODBC");
-            db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-            QString odbcText =
-                cs.odbcStringWithout({"Provider", "User ID", "UID", "Password", "PWD"});
-            if (!user.isEmpty()) odbcText += u';' + odbc::Attribute(QStringLiteral("UID"), user);
-            if (!password.isEmpty()) {
-                odbcText += u';' + odbc::Attribute(QStringLiteral("PWD"), password);
-            }
-            db.setDatabaseName(odbcText);
-            db.setConnectOptions(OdbcConnectOptions(options));
+        case Engine::Odbc:
+            addOdbc(options, cs, user, password);
             break;
-        }
         case Engine::Access:
             openAccess(options, cs, user, password);
             break;
@@ -222,13 +186,83 @@ void Connection::Impl::open(const ConnectionOptions& options) {
             throw DbError(QStringLiteral("Строка подключения к базе данных не задана."));
     }
 
-    if (engine != Engine::Access && !db.open()) {
-        const QString message = EngineMessage(db.lastError());
-        drop();
-        throw DbError(QStringLiteral("Не удалось подключиться к базе данных: %1").arg(message));
-    }
+    if (engine != Engine::Access) connectOrThrow();
     dialect = DialectOf(engine, engine == Engine::Odbc ? odbc::DbmsName(db) : QString());
     if (adjustDialect) adjustDialect(dialect);
+    reconnectWithDriverAttributes(options, cs);
+    try {
+        startCache();
+    } catch (...) {
+        drop();
+        throw;
+    }
+}
+
+void Connection::Impl::addSqlite(const ConnectionOptions& options, const ConnectionString& cs) {
+    const QString path = cs.value({"Data Source", "Database"});
+    if (path.isEmpty()) {
+        throw DbError(
+            QStringLiteral("В строке подключения не указан файл базы данных (Data Source)."));
+    }
+    const QFileInfo info(path);
+    if (!info.isFile()) throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
+    RequireDriver("QSQLITE");
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // mode=rw: opening never creates a database file.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    const qint64 busyMs = qint64(qMax(0, options.commandTimeoutSec)) * 1000;
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+                             .arg(qMin<qint64>(busyMs, std::numeric_limits<int>::max())));
+}
+
+void Connection::Impl::addPostgreSql(const ConnectionOptions& options, const ConnectionString& cs,
+                                     const QString& user, const QString& password) {
+    RequireDriver("QPSQL");
+    db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(cs.value({"Host", "Server", "Data Source"}));
+    const QString port = cs.value({"Port"});
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const int p = port.toInt(&ok);
+        if (!ok || p <= 0 || p > 65535) {
+            drop();
+            throw DbError(QStringLiteral("Неверный порт в строке подключения: %1").arg(port));
+        }
+        db.setPort(p);
+    }
+    db.setDatabaseName(cs.value({"Database", "Initial Catalog"}));
+    db.setUserName(user);
+    db.setPassword(password);
+    const qint64 statementMs = qint64(qMax(0, options.commandTimeoutSec)) * 1000;
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2'")
+                             .arg(qMax(0, options.connectionTimeoutSec))
+                             .arg(statementMs));
+}
+
+void Connection::Impl::addOdbc(const ConnectionOptions& options, const ConnectionString& cs,
+                               const QString& user, const QString& password) {
+    RequireDriver("QODBC");
+    db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    QString odbcText = cs.odbcStringWithout({"Provider", "User ID", "UID", "Password", "PWD"});
+    if (!user.isEmpty()) odbcText += u';' + odbc::Attribute(QStringLiteral("UID"), user);
+    if (!password.isEmpty()) odbcText += u';' + odbc::Attribute(QStringLiteral("PWD"), password);
+    db.setDatabaseName(odbcText);
+    db.setConnectOptions(OdbcConnectOptions(options));
+}
+
+void Connection::Impl::connectOrThrow() {
+    if (db.open()) return;
+    const QString message = EngineMessage(db.lastError());
+    drop();
+    throw DbError(QStringLiteral("Не удалось подключиться к базе данных: %1").arg(message));
+}
+
+// The dialect's driver attributes are known only once connected: connect
+// again with those the connection string does not set itself.
+void Connection::Impl::reconnectWithDriverAttributes(const ConnectionOptions& options,
+                                                     const ConnectionString& cs) {
     QString attributes;
     const qint64 ms = qint64(qMax(0, options.commandTimeoutSec)) * 1000;
     for (const QString& attribute : dialect.driverAttributes) {
@@ -239,23 +273,11 @@ void Connection::Impl::open(const ConnectionOptions& options) {
                       QString::number(qMin<qint64>(ms, std::numeric_limits<int>::max())));
         attributes += u';' + odbc::Attribute(key, value);
     }
-    if (!attributes.isEmpty()) {
-        // Known only once connected: connect again with them.
-        const QString text = db.databaseName() + attributes;
-        db.close();
-        db.setDatabaseName(text);
-        if (!db.open()) {
-            const QString message = EngineMessage(db.lastError());
-            drop();
-            throw DbError(QStringLiteral("Не удалось подключиться к базе данных: %1").arg(message));
-        }
-    }
-    try {
-        startCache();
-    } catch (...) {
-        drop();
-        throw;
-    }
+    if (attributes.isEmpty()) return;
+    const QString text = db.databaseName() + attributes;
+    db.close();
+    db.setDatabaseName(text);
+    connectOrThrow();
 }
 
 // The host's own Access file through the Access ODBC driver: the ACE driver

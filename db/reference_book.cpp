@@ -9,10 +9,10 @@ QString FoldedCase(const QString& text) {
 }
 
 void ReferenceBook::load(Query& query) {
-    const QString keyColumn = Name(spec_.keyColumn);
-    const QString nameColumn = Name(spec_.nameColumn);
-    const QString keptColumn = spec_.keptColumn ? Name(spec_.keptColumn) : QString();
-    query.open(Name(spec_.selectAll));
+    const QString keyColumn = Name(lookup_.keyColumn);
+    const QString nameColumn = Name(lookup_.nameColumn);
+    const QString keptColumn = lookup_.keptColumn ? Name(lookup_.keptColumn) : QString();
+    query.open(Name(lookup_.selectAll));
     for (; !query.eof(); query.next()) {
         const QVariant name = query.value(nameColumn);
         const int key = query.asInteger(keyColumn);
@@ -43,7 +43,7 @@ std::optional<BookEntry> ReferenceBook::find(Query& query, const QString& name) 
 }
 
 int ReferenceBook::nextKey(Query& query) {
-    const int key = NextKey(query, spec_.maxStatement);
+    const int key = NextKey(query, lookup_.maxStatement);
     int known = largestKey_;
     for (const auto& [name, entry] : pending_) known = std::max(known, entry.key);
     if (key - 1 > known) {
@@ -69,13 +69,13 @@ LookupResult ReferenceBook::lookupOrAdd(
     // The book read again may hold the name now.
     if (const std::optional<BookEntry> entry = find(query, name))
         return {entry->key, false, entry->kept};
-    const QString keyColumn = Name(spec_.keyColumn);
-    query.open(Name(spec_.selectAll));
+    const QString keyColumn = Name(lookup_.keyColumn);
+    query.open(Name(lookup_.selectAll));
     query.append();
     query.set(keyColumn, key);
     if (fill) fill(query, key);
     query.post();
-    BookEntry entry{key, spec_.keptColumn ? query.value(Name(spec_.keptColumn)) : QVariant()};
+    BookEntry entry{key, lookup_.keptColumn ? query.value(Name(lookup_.keptColumn)) : QVariant()};
     query.close();
     added(name, entry);
     return {key, true, entry.kept};

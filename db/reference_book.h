@@ -28,7 +28,7 @@ struct BookEntry {
 
 class ReferenceBook {
 public:
-    explicit ReferenceBook(const LookupOrAddSpec& spec) : spec_(spec) {}
+    explicit ReferenceBook(const LookupOrAdd& lookup) : lookup_(lookup) {}
 
     // The entry of a name, letter case ignored. Reads the book on first use.
     std::optional<BookEntry> find(Query& query, const QString& name);
@@ -51,12 +51,10 @@ public:
     void commit();
     void rollback();
 
-    const LookupOrAddSpec& spec() const { return spec_; }
-
 private:
     void load(Query& query);
 
-    LookupOrAddSpec spec_;
+    LookupOrAdd lookup_;
     bool loaded_ = false;
     bool readWithinRow_ = false;
     int largestKey_ = 0;

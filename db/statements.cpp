@@ -39,7 +39,7 @@ constexpr TableKey kTableKeys[] = {
     {table::Users, col::Login, false},       {table::Kovk, col::OvkId, false},
     {table::Person, col::PersId, false},     {table::Addr, col::AddrId, false},
     {table::Phones, col::PhId, false},       {table::Educ, col::EdqId, false},
-    {table::Appointment, col::AppId, true},  {table::Kuz, col::UzId, false},
+    {table::Appointment, col::AppId, true},  {table::Institutions, col::UzId, false},
     {table::KObrDoc, col::KObrDocId, false}, {table::KKval, col::KKvalId, false},
     {table::KNapr, col::KNaprId, false},     {table::KOkpdtr, col::KOkpdtrId, false},
     {table::KPost, col::PostId, false},      {table::KDepart, col::DepId, false},

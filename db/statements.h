@@ -23,7 +23,7 @@ inline constexpr const char* Educ = "EDUC";
 inline constexpr const char* Appointment = "Appointment";
 inline constexpr const char* Langs = "Langs";
 inline constexpr const char* Family = "Family";
-inline constexpr const char* Kuz = "KUZ";
+inline constexpr const char* Institutions = "KUZ";
 inline constexpr const char* KObrDoc = "KObrDoc";
 inline constexpr const char* KKval = "KKval";
 inline constexpr const char* KNapr = "KNapr";
@@ -55,7 +55,7 @@ inline constexpr const char* Birthday = "BIRTHDAY";
 inline constexpr const char* Birthplace = "BIRTHPLACE";
 inline constexpr const char* NatId = "NAT_ID";
 inline constexpr const char* Inn = "INN";
-inline constexpr const char* Strah = "STRAH";
+inline constexpr const char* InsuranceNumber = "STRAH";
 inline constexpr const char* PspSer = "PSP_SER";
 inline constexpr const char* PspNum = "PSP_NUM";
 inline constexpr const char* PspPlace = "PSP_PLACE";
@@ -164,9 +164,6 @@ inline constexpr const char* SelectKovkIds = "SELECT OVK_ID FROM KOVK Order By O
 inline constexpr const char* MaxPerson = "SELECT MAX(Pers_ID) FROM Person";
 inline constexpr const char* SelectPerson = "SELECT * FROM PERSON";
 inline constexpr const char* SelectPersonById = "SELECT * FROM PERSON Where Pers_Id = ";
-// Both %s are filled with quoted text: the series pattern, then the number.
-inline constexpr const char* SelectPersonByPassport =
-    "SELECT * FROM PERSON WHERE PSP_SER like %s AND PSP_NUM=%s";
 // The cards of one passport number; the series is compared by the program
 // (its pattern, letter case ignored). Followed by the quoted number.
 inline constexpr const char* SelectPersonByPassportNumber = "SELECT * FROM PERSON WHERE PSP_NUM=";
@@ -201,13 +198,12 @@ inline constexpr const char* DeleteAppointment = "Delete from Appointment where 
 inline constexpr const char* DeleteLangs = "Delete from Langs       where Pers_id=";
 inline constexpr const char* DeleteFamily = "Delete from Family      where Pers_id=";
 // KUZ
-inline constexpr const char* MaxKuz = "SELECT MAX(UZ_ID) FROM KUZ";
-inline constexpr const char* SelectKuz = "SELECT * FROM KUZ";
-inline constexpr const char* SelectKuzByName = "SELECT * FROM KUZ WHERE UZ_NAME=";
+inline constexpr const char* MaxInstitutionId = "SELECT MAX(UZ_ID) FROM KUZ";
+inline constexpr const char* SelectInstitutions = "SELECT * FROM KUZ";
+inline constexpr const char* SelectInstitutionByName = "SELECT * FROM KUZ WHERE UZ_NAME=";
 // KObrDoc
 inline constexpr const char* MaxKObrDoc = "SELECT MAX(KObrDoc_ID) FROM KObrDoc";
 inline constexpr const char* SelectKObrDoc = "SELECT * FROM KObrDoc";
-inline constexpr const char* SelectKObrDocByName = "SELECT * FROM KObrDoc WHERE KObrDoc_NAME=";
 // KKval, KNapr: named parameters
 inline constexpr const char* MaxKKval = "select Max(Kval_Id) from KKval";
 // The whole book, read once per run for lookups that ignore letter case.
@@ -222,20 +218,16 @@ inline constexpr const char* InsertKNapr =
     "Insert Into KNapr (Napr_Id, Napr_Name, Napr_Flag) Values (";
 // Follows the new key in the two insert statements above.
 inline constexpr const char* InsertNameTail = ",:Name, 1)";
-inline constexpr const char* ParamName = ":name";
 inline constexpr const char* ParamNameInsert = ":Name";
 // KOKPDTR
 inline constexpr const char* MaxKOkpdtr = "SELECT MAX(KOKPDTR_ID) FROM KOKPDTR";
 inline constexpr const char* SelectKOkpdtr = "SELECT * FROM KOKPDTR";
-inline constexpr const char* SelectKOkpdtrByCode = "Select * From KOKPDTR Where KOKPDTR_Code=";
 // KPOST
 inline constexpr const char* MaxKPost = "SELECT MAX(POST_ID) FROM KPOST";
 inline constexpr const char* SelectKPost = "SELECT * FROM KPOST";
-inline constexpr const char* SelectKPostByName = "SELECT * FROM KPOST WHERE POST_NAME=";
 // KDEPART
 inline constexpr const char* MaxKDepart = "SELECT MAX(DEP_ID) FROM KDEPART";
 inline constexpr const char* SelectKDepart = "SELECT * FROM KDEPART";
-inline constexpr const char* SelectKDepartByName = "SELECT * FROM KDEPART WHERE DEP_NAME=";
 // SQLite settings: the journal mode of a new database, the journal mode in
 // use, and the sync level that suits the write-ahead log.
 inline constexpr const char* SqliteJournalModeWal = "PRAGMA journal_mode=WAL";
@@ -279,7 +271,7 @@ bool HasGeneratedKey(const QString& table);
 
 // A reference book the import looks names up in and extends (see
 // db/reference_book.h): the whole book is read once, names compared there.
-struct LookupOrAddSpec {
+struct LookupOrAdd {
     const char* selectAll;  // "SELECT * FROM <table>"
     const char* maxStatement;
     const char* keyColumn;
@@ -288,20 +280,20 @@ struct LookupOrAddSpec {
 };
 // The reference books the import extends.
 namespace book {
-inline constexpr LookupOrAddSpec Institutions = {sql::SelectKuz, sql::MaxKuz, col::UzId,
-                                                 col::UzName, nullptr};
-inline constexpr LookupOrAddSpec DocumentKinds = {sql::SelectKObrDoc, sql::MaxKObrDoc,
-                                                  col::KObrDocId, col::KObrDocName, nullptr};
-inline constexpr LookupOrAddSpec Qualifications = {sql::SelectKKval, sql::MaxKKval, col::KKvalId,
-                                                   col::KKvalName, nullptr};
-inline constexpr LookupOrAddSpec Specialities = {sql::SelectKNapr, sql::MaxKNapr, col::KNaprId,
-                                                 col::KNaprName, nullptr};
-inline constexpr LookupOrAddSpec Occupations = {sql::SelectKOkpdtr, sql::MaxKOkpdtr, col::KOkpdtrId,
-                                                col::KOkpdtrCode, nullptr};
-inline constexpr LookupOrAddSpec Posts = {sql::SelectKPost, sql::MaxKPost, col::PostId,
-                                          col::PostName, col::CProfId};
-inline constexpr LookupOrAddSpec Departments = {sql::SelectKDepart, sql::MaxKDepart, col::DepId,
-                                                col::DepName, nullptr};
+inline constexpr LookupOrAdd Institutions = {sql::SelectInstitutions, sql::MaxInstitutionId,
+                                             col::UzId, col::UzName, nullptr};
+inline constexpr LookupOrAdd DocumentKinds = {sql::SelectKObrDoc, sql::MaxKObrDoc, col::KObrDocId,
+                                              col::KObrDocName, nullptr};
+inline constexpr LookupOrAdd Qualifications = {sql::SelectKKval, sql::MaxKKval, col::KKvalId,
+                                               col::KKvalName, nullptr};
+inline constexpr LookupOrAdd Specialities = {sql::SelectKNapr, sql::MaxKNapr, col::KNaprId,
+                                             col::KNaprName, nullptr};
+inline constexpr LookupOrAdd Occupations = {sql::SelectKOkpdtr, sql::MaxKOkpdtr, col::KOkpdtrId,
+                                            col::KOkpdtrCode, nullptr};
+inline constexpr LookupOrAdd Posts = {sql::SelectKPost, sql::MaxKPost, col::PostId, col::PostName,
+                                      col::CProfId};
+inline constexpr LookupOrAdd Departments = {sql::SelectKDepart, sql::MaxKDepart, col::DepId,
+                                            col::DepName, nullptr};
 }  // namespace book
 struct LookupResult {
     int key = 0;

@@ -70,7 +70,8 @@ void WritePerson(RowContext& ctx, int appointmentId) {
         set(db::col::NatId, 1 + ReadListIndex(ctx, col::Citizenship, codes::kCitizenship, 0));
     }
     if (loaded(col::Inn)) set(db::col::Inn, ReadText(ctx, col::Inn));
-    if (loaded(col::Strah)) set(db::col::Strah, ReadText(ctx, col::Strah));
+    if (loaded(col::InsuranceNumber))
+        set(db::col::InsuranceNumber, ReadText(ctx, col::InsuranceNumber));
     set(db::col::PspSer, ReadText(ctx, col::PassportSeries));
     set(db::col::PspNum, ReadText(ctx, col::PassportNumber));
     if (loaded(col::PassportPlace)) set(db::col::PspPlace, ReadText(ctx, col::PassportPlace));

@@ -153,14 +153,19 @@ void CfbFile::readFat(const char* h) {
     if (fatSectors.size() < fatCount) {
         ThrowXlsDamaged(QStringLiteral("таблица размещения секторов неполна"));
     }
+    fat_ = readTable(fatSectors);
+}
+
+std::vector<quint32> CfbFile::readTable(const std::vector<quint32>& sectors) const {
     const qsizetype perSector = sectorSize_ / 4;
-    fat_.resize(fatSectors.size() * perSector, kFreeSector);
-    for (size_t i = 0; i < fatSectors.size(); ++i) {
-        const QByteArray bytes = sector(fatSectors[i]);
+    std::vector<quint32> table(sectors.size() * perSector, kFreeSector);
+    for (size_t i = 0; i < sectors.size(); ++i) {
+        const QByteArray bytes = sector(sectors[i]);
         for (qsizetype j = 0; j < perSector; ++j) {
-            fat_[i * perSector + j] = U32(bytes.constData() + 4 * j);
+            table[i * perSector + j] = U32(bytes.constData() + 4 * j);
         }
     }
+    return table;
 }
 
 void CfbFile::readDirectory(quint32 first) {
@@ -198,15 +203,7 @@ void CfbFile::readMiniFat(quint32 first) {
     if (first == kEndOfChain || first == kFreeSector) {
         return;
     }
-    const std::vector<quint32> ids = chain(first, fat_, sectorCount_, 0);
-    const qsizetype perSector = sectorSize_ / 4;
-    miniFat_.resize(ids.size() * perSector, kFreeSector);
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const QByteArray bytes = sector(ids[i]);
-        for (qsizetype j = 0; j < perSector; ++j) {
-            miniFat_[i * perSector + j] = U32(bytes.constData() + 4 * j);
-        }
-    }
+    miniFat_ = readTable(chain(first, fat_, sectorCount_, 0));
     // The mini stream is the root entry's own chain.
     const Entry& root = entries_[0];
     if (root.size > sectorCount_ * quint64(sectorSize_)) {
@@ -238,14 +235,6 @@ void CfbFile::collectRootChildren() {
     }
     // The tree holds siblings in name order; keep the directory's own order.
     std::sort(rootChildren_.begin(), rootChildren_.end());
-}
-
-QStringList CfbFile::rootEntryNames() const {
-    QStringList names;
-    for (int id : rootChildren_) {
-        names << entries_[id].name;
-    }
-    return names;
 }
 
 int CfbFile::findRootStream(QStringView name) const {

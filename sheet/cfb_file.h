@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -32,9 +31,6 @@ public:
     // A file held in memory; the bytes must outlive the view.
     explicit CfbFile(QByteArrayView data);
 
-    // Names of the streams and storages directly under the root storage.
-    QStringList rootEntryNames() const;
-
     // The stream directly under the root with this name (case-insensitive);
     // -1 when there is none.
     int findRootStream(QStringView name) const;
@@ -61,6 +57,8 @@ private:
     // Reads `size` bytes at `offset`, zeros past the end of the file.
     void readPadded(qint64 offset, char* dest, qsizetype size) const;
     void readFat(const char* header);
+    // A sector allocation table (the FAT or the mini FAT) from its sectors.
+    std::vector<quint32> readTable(const std::vector<quint32>& sectors) const;
     void readDirectory(quint32 first);
     void readMiniFat(quint32 first);
     void collectRootChildren();

@@ -9,7 +9,7 @@ namespace {
 // The input layout, indexed by column number - 1. A positive kind is the
 // longest text the column may hold; captions are what remarks show, quirks
 // included.
-const std::array<ColumnSpec, kColumnCount> kColumns = {{
+const std::array<ColumnLayout, kColumnCount> kColumns = {{
     {1, "Фамилия", 50},
     {2, "Имя", 50},
     {3, "Отчество", 50},
@@ -135,7 +135,7 @@ const std::array<const char*, kFieldListCount> kFieldListItems = {{
 
 // Columns 5-9 are items 0-4, columns 12-60 items 5-53.
 constexpr ColumnNo kFirstItemColumn = column::Birthday;
-constexpr ColumnNo kLastLowItemColumn = column::Strah;
+constexpr ColumnNo kLastLowItemColumn = column::InsuranceNumber;
 constexpr ColumnNo kFirstHighItemColumn = column::PassportPlace;
 constexpr int kFirstHighItem = kLastLowItemColumn - kFirstItemColumn + 1;
 

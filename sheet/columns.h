@@ -20,7 +20,7 @@ inline constexpr int kKindDate = -1;
 inline constexpr int kKindDateOrYear = -2;
 inline constexpr int kKindInteger = -3;
 
-struct ColumnSpec {
+struct ColumnLayout {
     ColumnNo number;
     const char* caption;
     int kind;
@@ -46,7 +46,7 @@ inline constexpr ColumnNo Birthday = 5;
 inline constexpr ColumnNo Birthplace = 6;
 inline constexpr ColumnNo Citizenship = 7;
 inline constexpr ColumnNo Inn = 8;
-inline constexpr ColumnNo Strah = 9;
+inline constexpr ColumnNo InsuranceNumber = 9;
 inline constexpr ColumnNo PassportSeries = 10;
 inline constexpr ColumnNo PassportNumber = 11;
 inline constexpr ColumnNo PassportPlace = 12;

@@ -9,8 +9,8 @@ namespace sheet {
 // "0000000000", "\"№ \"000000", "000-000-000 00". Such a cell shows 012345
 // where the stored number is 12345.
 struct ZeroPaddedFormat {
-    int width = 0;     // digit places; 0: the format is not one of these
-    QString pattern;   // the literal text, with U+0000 for each digit place
+    int width = 0;    // digit places; 0: the format is not one of these
+    QString pattern;  // the literal text, with U+0000 for each digit place
     bool isPadded() const { return width > 0; }
 };
 

@@ -163,16 +163,7 @@ void SheetReader::decodeRun(int row, qsizetype offset) {
         }
         if (id == kString) {
             if (stringColumn >= 0) {
-                RecordCursor after = cursor;
-                std::vector<QByteArrayView> parts{record.body};
-                Record next;
-                while (after.next(next) && next.id == kContinue) {
-                    parts.push_back(next.body);
-                    cursor = after;
-                }
-                ContinuedReader reader(std::move(parts));
-                rowCells_[stringColumn].text =
-                    globals_.biff8 ? reader.unicodeString() : reader.byteString(*globals_.codePage);
+                rowCells_[stringColumn].text = readFormulaString(cursor, record);
                 stringColumn = -1;
             }
             continue;
@@ -180,100 +171,117 @@ void SheetReader::decodeRun(int row, qsizetype offset) {
         if (!IsCellRecord(id)) {
             continue;
         }
-        const char* p = record.body.data();
-        if (U16(p) != row) {
+        if (U16(record.body.data()) != row) {
             return;
         }
-        stringColumn = -1;
-        const quint16 column = U16(p + 2);
-        const quint16 xf = U16(p + 4);
-        if (id == kMulRk) {
-            const qsizetype count = (record.body.size() - 6) / 6;
-            for (qsizetype i = 0; i < count; ++i) {
-                const qsizetype c = column + i;
-                if (c >= kMaxColumns) {
-                    break;
-                }
-                const char* item = p + 4 + 6 * i;
-                setNumber(slot(int(c)), RkValue(U32(item + 2)), U16(item));
-            }
-            continue;
-        }
-        if (id == kMulBlank || column >= kMaxColumns) {
-            continue;
-        }
-        switch (id) {
-            case kNumber:
-                setNumber(slot(column), F64(p + 6), xf);
-                break;
-            case kRk:
-                setNumber(slot(column), RkValue(U32(p + 6)), xf);
-                break;
-            case kLabelSst: {
-                const quint32 index = U32(p + 6);
-                if (index >= globals_.sst.size()) {
-                    ThrowXlsDamaged(QStringLiteral("ячейка ссылается на несуществующую строку"));
-                }
-                CellValue& cell = slot(column);
-                cell.kind = CellValue::Kind::Text;
-                cell.text = globals_.sst[index];
-                break;
-            }
-            case kLabel:
-            case kRString: {
-                ContinuedReader reader({record.body.sliced(6)});
-                CellValue& cell = slot(column);
-                cell.kind = CellValue::Kind::Text;
-                cell.text =
-                    globals_.biff8 ? reader.unicodeString() : reader.byteString(*globals_.codePage);
-                break;
-            }
-            case kBoolErr: {
-                CellValue& cell = slot(column);
-                if (p[7] == 0) {
-                    cell.kind = CellValue::Kind::Boolean;
-                    cell.boolean = p[6] != 0;
-                } else {
-                    cell.kind = CellValue::Kind::Error;
-                    cell.errorCode = quint8(p[6]);
-                }
-                break;
-            }
-            case kFormula: {
-                CellValue& cell = slot(column);
-                const char* value = p + 6;
-                if (U16(value + 6) != 0xFFFF) {
-                    setNumber(cell, F64(value), xf);
-                    break;
-                }
-                switch (quint8(value[0])) {
-                    case 0:  // text, in the STRING record that follows
-                        cell.kind = CellValue::Kind::Text;
-                        stringColumn = column;
-                        break;
-                    case 1:
-                        cell.kind = CellValue::Kind::Boolean;
-                        cell.boolean = value[2] != 0;
-                        break;
-                    case 2:
-                        cell.kind = CellValue::Kind::Error;
-                        cell.errorCode = quint8(value[2]);
-                        break;
-                    default:  // 3: an empty string
-                        // xlwt stores this placeholder for every formula and
-                        // no RECALCID: the result is unknown, not empty.
-                        cell.kind = globals_.biff8 && !globals_.hasRecalcId
-                                        ? CellValue::Kind::Uncalculated
-                                        : CellValue::Kind::Text;
-                        break;
-                }
-                break;
-            }
-            default:  // BLANK: a formatted empty cell
-                slot(column);
-                break;
-        }
+        stringColumn = decodeCell(record);
     }
+}
+
+QString SheetReader::readFormulaString(RecordCursor& cursor, const Record& record) const {
+    RecordCursor after = cursor;
+    std::vector<QByteArrayView> parts{record.body};
+    Record next;
+    while (after.next(next) && next.id == kContinue) {
+        parts.push_back(next.body);
+        cursor = after;
+    }
+    ContinuedReader reader(std::move(parts));
+    return globals_.biff8 ? reader.unicodeString() : reader.byteString(*globals_.codePage);
+}
+
+int SheetReader::decodeCell(const Record& record) {
+    const quint16 id = record.id;
+    const char* p = record.body.data();
+    const quint16 column = U16(p + 2);
+    const quint16 xf = U16(p + 4);
+    if (id == kMulRk) {
+        const qsizetype count = (record.body.size() - 6) / 6;
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype c = column + i;
+            if (c >= kMaxColumns) {
+                break;
+            }
+            const char* item = p + 4 + 6 * i;
+            setNumber(slot(int(c)), RkValue(U32(item + 2)), U16(item));
+        }
+        return -1;
+    }
+    if (id == kMulBlank || column >= kMaxColumns) {
+        return -1;
+    }
+    switch (id) {
+        case kNumber:
+            setNumber(slot(column), F64(p + 6), xf);
+            break;
+        case kRk:
+            setNumber(slot(column), RkValue(U32(p + 6)), xf);
+            break;
+        case kLabelSst: {
+            const quint32 index = U32(p + 6);
+            if (index >= globals_.sst.size()) {
+                ThrowXlsDamaged(QStringLiteral("ячейка ссылается на несуществующую строку"));
+            }
+            CellValue& cell = slot(column);
+            cell.kind = CellValue::Kind::Text;
+            cell.text = globals_.sst[index];
+            break;
+        }
+        case kLabel:
+        case kRString: {
+            ContinuedReader reader({record.body.sliced(6)});
+            CellValue& cell = slot(column);
+            cell.kind = CellValue::Kind::Text;
+            cell.text =
+                globals_.biff8 ? reader.unicodeString() : reader.byteString(*globals_.codePage);
+            break;
+        }
+        case kBoolErr: {
+            CellValue& cell = slot(column);
+            if (p[7] == 0) {
+                cell.kind = CellValue::Kind::Boolean;
+                cell.boolean = p[6] != 0;
+            } else {
+                cell.kind = CellValue::Kind::Error;
+                cell.errorCode = quint8(p[6]);
+            }
+            break;
+        }
+        case kFormula:
+            if (decodeFormulaResult(slot(column), p + 6, xf)) return column;
+            break;
+        default:  // BLANK: a formatted empty cell
+            slot(column);
+            break;
+    }
+    return -1;
+}
+
+bool SheetReader::decodeFormulaResult(CellValue& cell, const char* value, quint16 xf) const {
+    if (U16(value + 6) != 0xFFFF) {
+        setNumber(cell, F64(value), xf);
+        return false;
+    }
+    switch (quint8(value[0])) {
+        case 0:  // text, in the STRING record that follows
+            cell.kind = CellValue::Kind::Text;
+            return true;
+        case 1:
+            cell.kind = CellValue::Kind::Boolean;
+            cell.boolean = value[2] != 0;
+            break;
+        case 2:
+            cell.kind = CellValue::Kind::Error;
+            cell.errorCode = quint8(value[2]);
+            break;
+        default:  // 3: an empty string
+            // xlwt stores this placeholder for every formula and no
+            // RECALCID: the result is unknown, not empty.
+            cell.kind = globals_.biff8 && !globals_.hasRecalcId ? CellValue::Kind::Uncalculated
+                                                                : CellValue::Kind::Text;
+            break;
+    }
+    return false;
 }
 
 }  // namespace sheet::xls

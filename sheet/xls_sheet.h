@@ -5,6 +5,7 @@
 
 #include "sheet/cell_value.h"
 #include "sheet/xls_globals.h"
+#include "sheet/xls_records.h"
 
 namespace sheet::xls {
 
@@ -31,6 +32,14 @@ private:
 
     void loadRow(int row);
     void decodeRun(int row, qsizetype offset);
+    // The text of a formula's STRING record with its CONTINUE records;
+    // leaves cursor on the last of them.
+    QString readFormulaString(RecordCursor& cursor, const Record& record) const;
+    // One cell record into the row; the column of a text formula whose text
+    // follows in a STRING record, else -1.
+    int decodeCell(const Record& record);
+    // A formula's cached result; true when it is text still to come.
+    bool decodeFormulaResult(CellValue& cell, const char* value, quint16 xf) const;
     CellValue& slot(int column);
     void setNumber(CellValue& cell, double number, quint16 xf) const;
 

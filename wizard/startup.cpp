@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/settings.h"
-#include "support/journal.h"
+#include "journal/journal.h"
 #include "wizard/dialogs/message_boxes.h"
 #include "wizard/notices.h"
 #include "wizard/qt_translations.h"

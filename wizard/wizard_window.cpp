@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "app/settings.h"
-#include "support/journal.h"
+#include "journal/journal.h"
 #include "wizard/click_guard.h"
 #include "wizard/data_module.h"
 #include "wizard/dialogs/message_boxes.h"

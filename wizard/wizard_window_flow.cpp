@@ -9,8 +9,8 @@
 
 #include "app/login_check.h"
 #include "app/settings.h"
+#include "journal/journal.h"
 #include "support/error.h"
-#include "support/journal.h"
 #include "wizard/data_module.h"
 #include "wizard/dialogs/message_boxes.h"
 #include "wizard/fields_page.h"

@@ -24,11 +24,11 @@
 #include "import/database_wait.h"
 #include "import/marked_copy.h"
 #include "import/run.h"
+#include "journal/journal.h"
 #include "sheet/columns.h"
 #include "sheet/workbook.h"
 #include "support/ansi.h"
 #include "support/error.h"
-#include "support/journal.h"
 
 namespace cli {
 

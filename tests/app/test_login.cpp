@@ -8,7 +8,7 @@
 #include "app/login_check.h"
 #include "common/test_db.h"
 #include "db/statements.h"
-#include "support/journal.h"
+#include "journal/journal.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <QProcess>
 
 // An unknown or missing command is a usage error: exit 2, usage on stderr.
 TEST(CliUsage, UnknownCommandIsUsageError) {

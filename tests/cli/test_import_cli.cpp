@@ -18,17 +18,9 @@ namespace {
 
 const char* const kPassword = "секрет";
 
+// A valid row that names a birthplace too.
 SheetRow Person(int n) {
-    return {{1, QStringLiteral("Фамилия%1").arg(n)},
-            {2, QStringLiteral("Имя")},
-            {3, QStringLiteral("Отчество")},
-            {4, QStringLiteral("М")},
-            {6, QStringLiteral("Тула")},
-            {7, QStringLiteral("ГР")},
-            {10, QStringLiteral("45 0%1").arg(n)},
-            {11, QString::number(100000 + n)},
-            {50, 1},
-            {54, 1}};
+    return With(Card(n), {{6, QStringLiteral("Тула")}});
 }
 
 class ImportCliTest : public testing::TestWithParam<Engine> {

@@ -22,19 +22,13 @@
 namespace test {
 namespace {
 
+// A valid row whose institution, post and department recur among the rows,
+// with the post in two letter cases.
 SheetRow Person(int n) {
-    return {{1, QStringLiteral("Фамилия%1").arg(n)},
-            {2, QStringLiteral("Имя")},
-            {3, QStringLiteral("Отчество")},
-            {4, QStringLiteral("М")},
-            {7, QStringLiteral("ГР")},
-            {10, QStringLiteral("45 %1").arg(n % 100, 2, 10, QChar(u'0'))},
-            {11, QString::number(100000 + n)},
-            {21, QStringLiteral("Институт %1").arg(n % 7)},
-            {36, n % 2 ? QStringLiteral("Инженер") : QStringLiteral("ИНЖЕНЕР")},
-            {40, QStringLiteral("Отдел %1").arg(n % 5)},
-            {50, 1},
-            {54, 1}};
+    return With(Card(n), {{10, QStringLiteral("45 %1").arg(n % 100, 2, 10, QChar(u'0'))},
+                          {21, QStringLiteral("Институт %1").arg(n % 7)},
+                          {36, n % 2 ? QStringLiteral("Инженер") : QStringLiteral("ИНЖЕНЕР")},
+                          {40, QStringLiteral("Отдел %1").arg(n % 5)}});
 }
 
 // The lock an import row takes on PostgreSQL (see db/statements.h).

@@ -12,7 +12,9 @@
 #include <stdexcept>
 
 #include "db/connection_string.h"
+#include "db/query.h"
 #include "db/schema.h"
+#include "db/statements.h"
 
 namespace test {
 
@@ -290,6 +292,21 @@ QString TestDatabase::dump() {
         }
     }
     return out;
+}
+
+int AppendAppointment(db::Connection& connection, int person, const QDate& inDate) {
+    db::Query q(connection);
+    q.open(db::sql::SelectAppointment);
+    q.append();
+    q.set("Pers_ID", person);
+    q.set("IN_DATE", inDate);
+    q.post();
+    return q.asInteger("ID");
+}
+
+int PersonOfAppointment(TestDatabase& database, int key) {
+    return database.scalar(QString("SELECT Pers_ID FROM Appointment WHERE ID = %1").arg(key))
+        .toInt();
 }
 
 }  // namespace test

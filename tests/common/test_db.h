@@ -5,6 +5,7 @@
 // program natively or through ODBC. Arranging and checking always go through
 // the native driver.
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -78,5 +79,12 @@ private:
     QString adminConnectionName_;
     std::unique_ptr<db::Connection> connection_;
 };
+
+// Appends an appointment of `person` through the program's row writing and
+// returns the key the database generated for it.
+int AppendAppointment(db::Connection& connection, int person, const QDate& inDate);
+// The person whose appointment has this key, read back by the database's
+// own driver: the generated key names the row just stored.
+int PersonOfAppointment(TestDatabase& database, int key);
 
 }  // namespace test

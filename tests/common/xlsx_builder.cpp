@@ -268,4 +268,18 @@ SheetRow With(SheetRow row, const SheetRow& cells) {
     return row;
 }
 
+SheetRow Card(int n) {
+    return {
+        {1, QStringLiteral("Фамилия%1").arg(n)},
+        {2, QStringLiteral("Имя")},
+        {3, QStringLiteral("Отчество")},
+        {4, QStringLiteral("М")},
+        {7, QStringLiteral("ГР")},
+        {10, QStringLiteral("45 0%1").arg(n)},
+        {11, QString::number(100000 + n)},
+        {50, 1},
+        {54, 1},
+    };
+}
+
 }  // namespace test

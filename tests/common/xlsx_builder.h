@@ -76,6 +76,11 @@ using SheetRow = QMap<int, QVariant>;
 // The row with more cells set; an empty QString makes a cell empty.
 SheetRow With(SheetRow row, const SheetRow& cells);
 
+// One valid employee row: it passes every test of the run and gives no remark
+// with every column loaded, with a passport of its own: series "45 0<n>",
+// number 100000 + n. It names commissariat 1, which every test database holds.
+SheetRow Card(int n);
+
 // Writes an import workbook: a header row with the 60 captions, then the
 // rows from sheet row 2 on.
 void WriteImportSheet(const QString& path, const QList<SheetRow>& rows);

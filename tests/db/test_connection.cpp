@@ -264,7 +264,7 @@ TEST_P(EngineConnection, ConnectionsAreIndependent) {
     }
     first.reset();
     db::Query b(second);
-    b.open(db::sql::MaxKuz);
+    b.open(db::sql::MaxInstitutionId);
     EXPECT_EQ(b.fieldInteger(), 1);
 }
 

@@ -291,20 +291,10 @@ TEST_P(OdbcDriver, EachGeneratedKeyIsReadBackRightAfterItsRow) {
     database.exec("INSERT INTO Appointment (Pers_ID, POST_ID) VALUES (1, 1)");
     QList<int> keys;
     for (int person = 2; person <= 4; ++person) {
-        db::Query q(conn());
-        q.open(db::sql::SelectAppointment);
-        q.append();
-        q.set("Pers_ID", person);
-        q.set("IN_DATE", QDate(2020, 1, person));
-        q.post();
-        keys.append(q.asInteger("ID"));
+        keys.append(test::AppendAppointment(conn(), person, QDate(2020, 1, person)));
     }
     for (int i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(
-            database.scalar(QString("SELECT Pers_ID FROM Appointment WHERE ID = %1").arg(keys[i]))
-                .toInt(),
-            i + 2)
-            << "key " << keys[i];
+        EXPECT_EQ(test::PersonOfAppointment(database, keys[i]), i + 2) << "key " << keys[i];
     }
 }
 

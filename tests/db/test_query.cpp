@@ -76,7 +76,7 @@ TEST_P(QueryTest, RowsAreReadInOrderWhileOtherStatementsRun) {
         // Another statement object writes between the reads, as the import
         // run does with its two statement objects.
         other.exec(db::WithKey("Delete from Addr        where Pers_id=", seen.last()));
-        other.open(db::sql::MaxKuz);
+        other.open(db::sql::MaxInstitutionId);
         EXPECT_EQ(other.fieldInteger(), 5);
         rows.next();
     }
@@ -179,16 +179,9 @@ TEST_P(QueryTest, GeneratedKeysReadBackRightAfterTheRowIsStored) {
         EXPECT_EQ(q.asInteger("Event_id"), expected);
         q.close();
     }
-    q.open(db::sql::SelectAppointment);
-    q.append();
-    q.set("Pers_ID", 3);
-    q.set("IN_DATE", QDate(2020, 1, 2));
-    q.post();
-    const int id = q.asInteger("ID");
+    const int id = test::AppendAppointment(conn(), 3, QDate(2020, 1, 2));
     EXPECT_GT(id, 0);
-    EXPECT_EQ(
-        database.scalar(QString("SELECT Pers_ID FROM Appointment WHERE ID = %1").arg(id)).toInt(),
-        3);
+    EXPECT_EQ(test::PersonOfAppointment(database, id), 3);
 }
 
 TEST_P(QueryTest, ExecRunsTheHostsDeleteStatements) {
@@ -205,7 +198,7 @@ TEST_P(QueryTest, ColonInsideSplicedTextIsPlainTextWithParametersOff) {
     const QString name = "Курсы :name и ::cast? 10:30";
     Query q(conn());
     q.exec("INSERT INTO KUZ (UZ_ID, UZ_NAME) VALUES (1, " + db::QuotedText(name) + ")");
-    q.open(db::sql::SelectKuzByName + db::QuotedText(name));
+    q.open(db::sql::SelectInstitutionByName + db::QuotedText(name));
     ASSERT_FALSE(q.isEmpty());
     EXPECT_EQ(q.asText("UZ_NAME"), name);
 }
@@ -235,7 +228,7 @@ TEST_P(QueryTest, StatementErrorsCarryTheEnginesMessageAndTheStatement) {
         EXPECT_TRUE(e.message().contains("NO_SUCH_TABLE", Qt::CaseInsensitive)) << e.what();
         EXPECT_TRUE(e.message().contains("SELECT * FROM NO_SUCH_TABLE")) << e.what();
     }
-    q.open(db::sql::SelectKuz);
+    q.open(db::sql::SelectInstitutions);
     EXPECT_THROW(q.value("NO_SUCH_COLUMN"), DbError);
     q.append();
     EXPECT_THROW(q.set("NO_SUCH_COLUMN", 1), DbError);

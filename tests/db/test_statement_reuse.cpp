@@ -109,7 +109,7 @@ TEST_P(StatementReuseTest, LookupsWithDifferentValuesFindTheirOwnRows) {
     const QStringList names = {"МГУ", "д'Артаньян", "", "100", "a%b", "Курсы :name"};
     Query q(conn());
     for (int i = 0; i < names.size(); ++i) {
-        q.open(db::sql::SelectKuz);
+        q.open(db::sql::SelectInstitutions);
         q.append();
         q.set("UZ_ID", i + 1);
         q.set("UZ_NAME", names[i]);
@@ -117,7 +117,7 @@ TEST_P(StatementReuseTest, LookupsWithDifferentValuesFindTheirOwnRows) {
     }
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < names.size(); ++i) {
-            q.open(db::sql::SelectKuzByName + db::QuotedText(names[i]));
+            q.open(db::sql::SelectInstitutionByName + db::QuotedText(names[i]));
             ASSERT_FALSE(q.isEmpty()) << names[i].toStdString();
             EXPECT_EQ(q.asInteger("UZ_ID"), i + 1) << names[i].toStdString();
             q.open(db::WithKey("SELECT * FROM KUZ WHERE UZ_ID=", i + 1));
@@ -125,7 +125,7 @@ TEST_P(StatementReuseTest, LookupsWithDifferentValuesFindTheirOwnRows) {
         }
     }
     // A text holding only digits is compared as text, as the literal was.
-    q.open(db::sql::SelectKuzByName + db::QuotedText("0100"));
+    q.open(db::sql::SelectInstitutionByName + db::QuotedText("0100"));
     EXPECT_TRUE(q.isEmpty());
 }
 
@@ -153,12 +153,12 @@ TEST_P(StatementReuseTest, AFailedStatementLeavesItsPreparedFormUsable) {
 
 TEST_P(StatementReuseTest, AnAppendedRowReadsItsDefaultsFromTheTable) {
     Query q(conn());
-    q.open(db::sql::SelectKuz);  // the table's columns are known from here on
+    q.open(db::sql::SelectInstitutions);  // the table's columns are known from here on
     q.close();
     // Another program gives the table a column with a default.
     database.exec("ALTER TABLE KUZ ADD COLUMN NOTE VARCHAR(20) DEFAULT 'нет'");
-    q.open(db::sql::MaxKuz);  // a statement runs on the connection in between
-    q.open(db::sql::SelectKuz);
+    q.open(db::sql::MaxInstitutionId);  // a statement runs on the connection in between
+    q.open(db::sql::SelectInstitutions);
     q.append();
     q.set("UZ_ID", 5);
     q.set("UZ_NAME", QString("новый"));
@@ -200,7 +200,7 @@ TEST_P(StatementReuseTest, ARowSetOpenWhenTheConnectionClosesEndsWithoutHarm) {
     } catch (const DbError&) {
         // Either way the row set is over; nothing may crash.
     }
-    q.open(db::sql::MaxKuz);
+    q.open(db::sql::MaxInstitutionId);
     EXPECT_EQ(q.fieldInteger(), 3);
 }
 

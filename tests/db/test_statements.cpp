@@ -62,7 +62,7 @@ TEST_P(StatementsTest, QuotedTextIsFoundAgainOnEveryEngine) {
     }
     key = 0;
     for (const QString& v : values) {
-        q.open(db::sql::SelectKuzByName + db::QuotedText(v));
+        q.open(db::sql::SelectInstitutionByName + db::QuotedText(v));
         ASSERT_FALSE(q.isEmpty()) << v.toStdString();
         EXPECT_EQ(q.asInteger("UZ_ID"), ++key) << v.toStdString();
         EXPECT_EQ(q.asText("UZ_NAME"), v);

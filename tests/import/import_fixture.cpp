@@ -27,20 +27,6 @@ QString Shown(const QVariant& value) {
     }
 }
 
-SheetRow Card(int n) {
-    return {
-        {1, QStringLiteral("Фамилия%1").arg(n)},
-        {2, QStringLiteral("Имя")},
-        {3, QStringLiteral("Отчество")},
-        {4, QStringLiteral("М")},
-        {7, QStringLiteral("ГР")},
-        {10, QStringLiteral("45 0%1").arg(n)},
-        {11, QString::number(100000 + n)},
-        {50, 1},
-        {54, 1},
-    };
-}
-
 SheetRow Job(const QString& post, const QString& department) {
     return {
         {36, post},

@@ -28,10 +28,6 @@ namespace test {
 // yyyy-MM-dd, text as stored.
 QString Shown(const QVariant& value);
 
-// A row that passes every test of the run and gives no remark with every
-// column loaded, with a passport of its own: series "45 0<n>", number
-// 100000 + n. It names commissariat 1, which every test database holds.
-SheetRow Card(int n);
 // The cells of an appointment without remarks: post, department short name,
 // kind and character of work, date.
 SheetRow Job(const QString& post, const QString& department);

@@ -6,8 +6,8 @@
 
 #include "import/remarks.h"
 #include "import_fixture.h"
+#include "journal/journal.h"
 #include "support/error.h"
-#include "support/journal.h"
 
 namespace test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/test_db.h"
-#include "support/journal.h"
+#include "journal/journal.h"
 
 namespace {
 

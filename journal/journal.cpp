@@ -1,4 +1,4 @@
-#include "support/journal.h"
+#include "journal/journal.h"
 
 #include <QTextStream>
 
