@@ -5,8 +5,6 @@
 namespace wizard::msg {
 
 inline constexpr const char* kFormCaption = "SheetIntake, ver. 1.2";
-inline constexpr const char* kFileNotFound = "Входной файл не найден!";
-inline constexpr const char* kCannotOpenWorkbook = "Не удалось открыть файл электронной таблицы!";
 inline constexpr const char* kConfirmStop = "Прервать процесс наполнения картотеки сотрудников?";
 inline constexpr const char* kConfirmClose = "Вы действительно хотите закрыть программу?";
 inline constexpr const char* kReportCopied =

@@ -13,7 +13,6 @@
 #include <cmath>
 
 #include "app/settings.h"
-#include "journal/journal.h"
 #include "wizard/click_guard.h"
 #include "wizard/data_module.h"
 #include "wizard/dialogs/message_boxes.h"
@@ -199,10 +198,7 @@ void WizardWindow::confirmClose(bool& canClose) {
 void WizardWindow::onClosed() {
     settings::SaveKeepData(loginPage_->keepDataCheck()->isChecked());
     settings::SaveFileName(loginPage_->fileEdit()->text());
-    if (pages_->currentWidget() != loginPage_) {
-        journal::WriteEvent(dataModule_->connection, QString::fromUtf8(journal::kLogout), QString(),
-                            {QString::fromUtf8(journal::kLogoutDetail)});
-    }
+    if (dataModule_) dataModule_->session.end();
 }
 
 }  // namespace wizard

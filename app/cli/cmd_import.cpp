@@ -1,7 +1,6 @@
 // sheetintake-cli import: the wizard's import run without windows.
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <atomic>
 #include <csignal>
@@ -17,16 +16,14 @@
 #endif
 
 #include "app/cli/commands.h"
-#include "app/login_check.h"
+#include "app/import_session.h"
 #include "app/settings.h"
-#include "db/busy_wait.h"
 #include "db/connection.h"
 #include "import/database_wait.h"
 #include "import/marked_copy.h"
 #include "import/run.h"
 #include "journal/journal.h"
 #include "sheet/columns.h"
-#include "sheet/workbook.h"
 #include "support/ansi.h"
 #include "support/error.h"
 
@@ -45,9 +42,6 @@ const char* const kImportUsage =
     "  --dry-run                   выполнить всё и отменить все изменения\n"
     "  --report ФАЙЛ               сохранить отчёт (Windows-1251, CR LF)\n"
     "  --marked-copy ФАЙЛ.xlsx     сохранить размеченную книгу (замечания и результат строк)\n";
-
-const char* const kFileNotFound = "Входной файл не найден!";
-const char* const kCannotOpenFile = "Не удалось открыть файл электронной таблицы!";
 
 void PrintErr(const QString& text) {
     const QByteArray bytes = (text + u'\n').toUtf8();
@@ -186,6 +180,7 @@ public:
     bool isItemChecked(int item) const override { return !options_.skippedItems.contains(item); }
     bool keepData() const override { return options_.keepData; }
     bool stopRequested() const override { return g_stopRequested; }
+    QString stopCause() const override { return QStringLiteral("прервана по Ctrl+C"); }
     void countersChanged(const import::CardCounters&) override {}
     void remarkAdded(const QString&, int) override {}
     void progress(int rowsHandled, int rowsPresent) override {
@@ -218,20 +213,6 @@ private:
     bool showProgress_;
     bool progressShown_ = false;
 };
-
-// A journal event; a database locked by another program is told as the run
-// tells it, instead of a silent wait.
-void WriteJournalEvent(db::Connection& connection, import::ImportHost& host, const QString& event,
-                       const QString& object, const QStringList& details) {
-    import::DatabaseWait wait(host, connection.options().commandTimeoutSec);
-    std::optional<db::BusyWait> busy;
-    try {
-        busy.emplace(connection, [&wait] { return wait.keepWaiting(); });
-    } catch (const AppError&) {
-        // The journal reports an unusable connection itself.
-    }
-    journal::WriteEvent(connection, event, object, details);
-}
 
 bool WriteReportFile(const QString& path, const QString& report, QString& error) {
     QFile file(path);
@@ -266,20 +247,6 @@ int Import(const QStringList& args) {
         password = *read;
     }
 
-    // The checks of the first wizard page: the file, a trial open, the login.
-    const QFileInfo info(options.file);
-    if (!info.exists() || !info.isFile()) {
-        PrintErr(QString::fromUtf8(kFileNotFound));
-        return kExitNothingRan;
-    }
-    try {
-        sheet::OpenWorkbook(options.file);
-    } catch (const AppError& e) {
-        PrintErr(QString::fromUtf8(kCannotOpenFile));
-        PrintErr(e.message());
-        return kExitNothingRan;
-    }
-
     journal::SetNotifier([](const QString&, const QString& text) { PrintErr(text); });
 
     db::Connection connection;
@@ -295,8 +262,15 @@ int Import(const QStringList& args) {
     // No one to ask: the connection string's own credentials are used.
     connection.setLoginPrompt([](QString&, QString&) { return true; });
 
+    // The checks of the first wizard page: the file, a trial open, the login.
+    ImportSession session(connection);
+    if (const std::optional<Refusal> refusal = session.checkInputFile(options.file)) {
+        PrintErr(refusal->message);
+        if (!refusal->cause.isEmpty()) PrintErr(refusal->cause);
+        return kExitNothingRan;
+    }
     const QString login = options.login.value_or(settings::GetLastLogin()).toUpper();
-    const LoginResult result = CheckLogin(connection, login, password);
+    const LoginResult result = session.logIn(login, password);
     if (result.outcome != LoginOutcome::Passed) {
         PrintErr(LoginMessage(result.outcome));
         if (!result.engineMessage.isEmpty()) PrintErr(result.engineMessage);
@@ -311,43 +285,22 @@ int Import(const QStringList& args) {
 #ifdef Q_OS_UNIX
     auto previousTerminate = std::signal(SIGTERM, OnInterrupt);
 #endif
-
-    if (!options.dryRun) {
-        WriteJournalEvent(connection, host, QString::fromUtf8(journal::kLogin),
-                          QString::fromUtf8(journal::kLoginObject), {});
-    }
-    std::optional<QString> runError;
-    try {
-        import::RunImport(connection, host, state, import::RunOptions{options.dryRun});
-    } catch (const AppError& e) {
-        runError = e.message();
-    } catch (const std::exception& e) {
-        runError = QString::fromLocal8Bit(e.what());
-    }
+    const SessionRun run = session.run(host, state, import::RunOptions{options.dryRun});
     std::signal(SIGINT, previousHandler);
 #ifdef Q_OS_UNIX
     std::signal(SIGTERM, previousTerminate);
 #endif
     host.endProgressLine();
+    session.end(&host);
 
-    if (!options.dryRun) {
-        WriteJournalEvent(connection, host, QString::fromUtf8(journal::kLogout), QString(),
-                          {QString::fromUtf8(journal::kLogoutDetail)});
-    }
-
-    if (runError) {
-        state.stopCause = *runError;
-    } else if (g_stopRequested) {
-        state.stopCause = QStringLiteral("прервана по Ctrl+C");
-    }
-    const QString report = import::BuildReport(state);
+    const QString& report = run.report;
     const QByteArray utf8 = report.toUtf8();
     std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
     std::fflush(stdout);
 
     int status = kExitOk;
-    if (runError) {
-        PrintErr(*runError);
+    if (!run.error.isEmpty()) {
+        PrintErr(run.error);
         status = kExitRunError;
     } else if (!state.reachedEndOfData) {
         PrintErr(QStringLiteral("Импорт остановлен до конца данных."));
