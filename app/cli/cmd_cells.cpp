@@ -1,8 +1,10 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "sheet/column_cell.h"
 #include "sheet/columns.h"
@@ -80,22 +82,23 @@ bool ParseRange(const QString& text, RowRange& range) {
 }  // namespace
 
 int Cells(const QStringList& args) {
-    RowRange range;
-    QString path;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--rows") || arg.startsWith(QLatin1String("--rows="))) {
-            const QString value = arg.contains(u'=')    ? arg.section(u'=', 1)
-                                  : i + 1 < args.size() ? args[++i]
-                                                        : QString();
-            if (!ParseRange(value, range))
-                return UsageError(QStringLiteral("Неверный диапазон строк «%1».").arg(value));
-        } else if (arg.startsWith(QLatin1String("--")) || !path.isEmpty()) {
-            return UsageError(QStringLiteral("Лишний параметр «%1».").arg(arg));
-        } else {
-            path = arg;
-        }
+    const QCommandLineOption rowsOption(QStringLiteral("rows"), QString(),
+                                        QStringLiteral("ПЕРВАЯ-ПОСЛЕДНЯЯ"));
+    QCommandLineParser parser;
+    if (const std::optional<ArgumentFault> fault = ParseArguments(parser, {rowsOption}, args)) {
+        // --rows with nothing after it is a range left empty.
+        if (fault->kind == ArgumentFault::Kind::MissingValue)
+            return UsageError(QStringLiteral("Неверный диапазон строк «»."));
+        return UsageError(QStringLiteral("Лишний параметр «%1».").arg(fault->argument));
     }
+    RowRange range;
+    for (const QString& value : parser.values(rowsOption)) {
+        if (!ParseRange(value, range))
+            return UsageError(QStringLiteral("Неверный диапазон строк «%1».").arg(value));
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) return UsageError(QStringLiteral("Лишний параметр «%1».").arg(files[1]));
+    const QString path = files.value(0);
     if (path.isEmpty()) return UsageError(QStringLiteral("Не указан файл книги."));
 
     std::unique_ptr<sheet::Workbook> workbook;

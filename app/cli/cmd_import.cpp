@@ -15,6 +15,7 @@
 #define SI_ISATTY(fd) isatty(fd)
 #endif
 
+#include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "app/import_session.h"
 #include "app/settings.h"
@@ -31,17 +32,44 @@ namespace cli {
 
 namespace {
 
-const char* const kImportUsage =
-    "Использование: sheetintake-cli import [параметры] ФАЙЛ\n"
-    "  --connection СТРОКА         строка подключения (по умолчанию из настроек)\n"
-    "  --login ИМЯ                 системное имя пользователя (по умолчанию последнее)\n"
-    "  --password-file ФАЙЛ        пароль в первой строке файла; \"-\" - стандартный ввод\n"
-    "  --skip N,N,...              номера столбцов, которые не загружаются\n"
-    "  --duplicates skip|overwrite ответ на все вопросы о дубликатах (по умолчанию skip)\n"
-    "  --keep-data                 сохранять данные при перезаписи карточек\n"
-    "  --dry-run                   выполнить всё и отменить все изменения\n"
-    "  --report ФАЙЛ               сохранить отчёт (Windows-1251, CR LF)\n"
-    "  --marked-copy ФАЙЛ.xlsx     сохранить размеченную книгу (замечания и результат строк)\n";
+const char* const kImportUsageHead = "Использование: sheetintake-cli import [параметры] ФАЙЛ\n";
+
+namespace opt {
+const QCommandLineOption connection(QStringLiteral("connection"),
+                                    QStringLiteral("строка подключения (по умолчанию из настроек)"),
+                                    QStringLiteral("СТРОКА"));
+const QCommandLineOption login(
+    QStringLiteral("login"), QStringLiteral("системное имя пользователя (по умолчанию последнее)"),
+    QStringLiteral("ИМЯ"));
+const QCommandLineOption passwordFile(
+    QStringLiteral("password-file"),
+    QStringLiteral("пароль в первой строке файла; \"-\" - стандартный ввод"),
+    QStringLiteral("ФАЙЛ"));
+const QCommandLineOption skip(QStringLiteral("skip"),
+                              QStringLiteral("номера столбцов, которые не загружаются"),
+                              QStringLiteral("N,N,..."));
+const QCommandLineOption duplicates(
+    QStringLiteral("duplicates"),
+    QStringLiteral("ответ на все вопросы о дубликатах (по умолчанию skip)"),
+    QStringLiteral("skip|overwrite"));
+const QCommandLineOption keepData(QStringLiteral("keep-data"),
+                                  QStringLiteral("сохранять данные при перезаписи карточек"));
+const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                QStringLiteral("выполнить всё и отменить все изменения"));
+const QCommandLineOption report(QStringLiteral("report"),
+                                QStringLiteral("сохранить отчёт (Windows-1251, CR LF)"),
+                                QStringLiteral("ФАЙЛ"));
+const QCommandLineOption markedCopy(
+    QStringLiteral("marked-copy"),
+    QStringLiteral("сохранить размеченную книгу (замечания и результат строк)"),
+    QStringLiteral("ФАЙЛ.xlsx"));
+}  // namespace opt
+
+// In the order the usage lists them.
+QList<QCommandLineOption> ImportOptionList() {
+    return {opt::connection, opt::login,  opt::passwordFile, opt::skip,      opt::duplicates,
+            opt::keepData,   opt::dryRun, opt::report,       opt::markedCopy};
+}
 
 void PrintErr(const QString& text) {
     const QByteArray bytes = (text + u'\n').toUtf8();
@@ -51,7 +79,7 @@ void PrintErr(const QString& text) {
 
 int UsageError(const QString& message) {
     if (!message.isEmpty()) PrintErr(message);
-    PrintErr(QString::fromUtf8(kImportUsage).trimmed());
+    PrintErr((QString::fromUtf8(kImportUsageHead) + OptionLines(ImportOptionList())).trimmed());
     return kExitNothingRan;
 }
 
@@ -68,78 +96,80 @@ struct ImportOptions {
     QString file;
 };
 
+// The remembered answer of --duplicates; false for a word it does not take.
+bool ParseDuplicates(const QString& value, import::DuplicateAnswer& answer) {
+    if (value == u"skip") {
+        answer = import::DuplicateAnswer::Skip;
+    } else if (value == u"overwrite") {
+        answer = import::DuplicateAnswer::Overwrite;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Adds the field-list items of a --skip value; an error message when a
+// column is no number, out of range or always loaded.
+std::optional<QString> ParseSkip(const QString& value, QSet<int>& skippedItems) {
+    for (const QString& part : value.split(u',')) {
+        bool ok = false;
+        const int column = part.trimmed().toInt(&ok);
+        if (!ok || column < 1 || column > sheet::kColumnCount) {
+            return QStringLiteral("Неверный номер столбца в --skip: \"%1\".").arg(part);
+        }
+        const std::optional<int> item = sheet::FieldListItem(column);
+        if (!item) {
+            return QStringLiteral("Столбец %1 (\"%2\") загружается всегда, его нельзя пропустить.")
+                .arg(column)
+                .arg(sheet::ColumnCaption(column));
+        }
+        skippedItems.insert(*item);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> OptionalValue(const QCommandLineParser& parser,
+                                     const QCommandLineOption& option) {
+    if (!parser.isSet(option)) return std::nullopt;
+    return parser.value(option);
+}
+
 // Parses the options; an error message when they are not usable.
 std::optional<QString> ParseOptions(const QStringList& args, ImportOptions& options) {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        // "--name value" or "--name=value".
-        QString arg = args[i];
-        std::optional<QString> inlineValue;
-        if (arg.startsWith(u"--") && arg.contains(u'=')) {
-            inlineValue = arg.mid(arg.indexOf(u'=') + 1);
-            arg = arg.left(arg.indexOf(u'='));
+    QCommandLineParser parser;
+    if (const std::optional<ArgumentFault> fault =
+            ParseArguments(parser, ImportOptionList(), args)) {
+        switch (fault->kind) {
+            case ArgumentFault::Kind::MissingValue:
+                return QStringLiteral("Параметру %1 нужно значение.").arg(fault->argument);
+            case ArgumentFault::Kind::UnexpectedValue:
+                return QStringLiteral("Параметр %1 не принимает значения.").arg(fault->argument);
+            case ArgumentFault::Kind::UnknownOption:
+                break;
         }
-        QString v;
-        if (arg == u"--connection" || arg == u"--login" || arg == u"--password-file" ||
-            arg == u"--skip" || arg == u"--duplicates" || arg == u"--report" ||
-            arg == u"--marked-copy") {
-            if (inlineValue) {
-                v = *inlineValue;
-            } else if (i + 1 < args.size()) {
-                v = args[++i];
-            } else {
-                return QStringLiteral("Параметру %1 нужно значение.").arg(arg);
-            }
-        } else if (inlineValue && (arg == u"--keep-data" || arg == u"--dry-run")) {
-            return QStringLiteral("Параметр %1 не принимает значения.").arg(arg);
-        }
-        if (arg == u"--connection") {
-            options.connection = v;
-        } else if (arg == u"--login") {
-            options.login = v;
-        } else if (arg == u"--password-file") {
-            options.passwordFile = v;
-        } else if (arg == u"--report") {
-            options.reportFile = v;
-        } else if (arg == u"--marked-copy") {
-            options.markedCopy = v;
-        } else if (arg == u"--duplicates") {
-            if (v == u"skip") {
-                options.duplicates = import::DuplicateAnswer::Skip;
-            } else if (v == u"overwrite") {
-                options.duplicates = import::DuplicateAnswer::Overwrite;
-            } else {
-                return QStringLiteral(
-                    "Параметр --duplicates принимает значения skip или overwrite.");
-            }
-        } else if (arg == u"--skip") {
-            for (const QString& part : v.split(u',')) {
-                bool ok = false;
-                const int column = part.trimmed().toInt(&ok);
-                if (!ok || column < 1 || column > sheet::kColumnCount) {
-                    return QStringLiteral("Неверный номер столбца в --skip: \"%1\".").arg(part);
-                }
-                const std::optional<int> item = sheet::FieldListItem(column);
-                if (!item) {
-                    return QStringLiteral(
-                               "Столбец %1 (\"%2\") загружается всегда, его нельзя пропустить.")
-                        .arg(column)
-                        .arg(sheet::ColumnCaption(column));
-                }
-                options.skippedItems.insert(*item);
-            }
-        } else if (arg == u"--keep-data") {
-            options.keepData = true;
-        } else if (arg == u"--dry-run") {
-            options.dryRun = true;
-        } else if (arg.startsWith(u"--")) {
-            return QStringLiteral("Неизвестный параметр: %1").arg(arg);
-        } else if (options.file.isEmpty()) {
-            options.file = arg;
-        } else {
-            return QStringLiteral("Лишний аргумент: %1").arg(arg);
+        return QStringLiteral("Неизвестный параметр: %1").arg(fault->argument);
+    }
+    // A value given twice: each is checked, the last counts.
+    for (const QString& value : parser.values(opt::duplicates)) {
+        if (!ParseDuplicates(value, options.duplicates)) {
+            return QStringLiteral("Параметр --duplicates принимает значения skip или overwrite.");
         }
     }
-    if (options.file.isEmpty()) return QStringLiteral("Не указан входной файл.");
+    for (const QString& value : parser.values(opt::skip)) {
+        if (std::optional<QString> error = ParseSkip(value, options.skippedItems)) return error;
+    }
+    options.connection = OptionalValue(parser, opt::connection);
+    options.login = OptionalValue(parser, opt::login);
+    options.passwordFile = OptionalValue(parser, opt::passwordFile);
+    options.reportFile = OptionalValue(parser, opt::report);
+    options.markedCopy = OptionalValue(parser, opt::markedCopy);
+    options.keepData = parser.isSet(opt::keepData);
+    options.dryRun = parser.isSet(opt::dryRun);
+
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty()) return QStringLiteral("Не указан входной файл.");
+    if (files.size() > 1) return QStringLiteral("Лишний аргумент: %1").arg(files[1]);
+    options.file = files.constFirst();
     return std::nullopt;
 }
 

@@ -1,3 +1,4 @@
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -53,15 +54,16 @@ int main(int argc, char** argv) {
     const Utf8Console console;
 #endif
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    if (args.isEmpty()) {
-        QTextStream(stderr) << QString::fromUtf8(kUsage);
-        return cli::kExitNothingRan;
-    }
-    const QString name = args.takeFirst();
-    for (const Command& command : kCommands) {
-        if (name == QLatin1String(command.name)) return command.run(args);
+    // The command's name comes first; all after it is the command's own.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    QStringList args;
+    if (parser.parse(app.arguments())) args = parser.positionalArguments();
+    if (!args.isEmpty()) {
+        const QString name = args.takeFirst();
+        for (const Command& command : kCommands) {
+            if (name == QLatin1String(command.name)) return command.run(args);
+        }
     }
     QTextStream(stderr) << QString::fromUtf8(kUsage);
     return cli::kExitNothingRan;
