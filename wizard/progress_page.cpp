@@ -1,14 +1,13 @@
 #include "wizard/progress_page.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "wizard/header_band.h"
+#include "wizard/page_frame.h"
 #include "wizard/widget_factory.h"
 
 namespace wizard {
@@ -80,18 +79,13 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
                                         databaseWaitingLabel_->fontMetrics().height());
 
     stopButton_ = NewButton("Стоп", "pbStop", this);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(stopButton_);
-    bottom->addStretch(1);
-
-    auto* page = new QVBoxLayout(this);
-    page->addWidget(statusLabel_);
-    page->addLayout(counters);
-    page->addWidget(rowsBar_);
-    page->addWidget(databaseWaitingLabel_);
-    page->addStretch(1);
-    page->addWidget(NewSeparator(this));
-    page->addLayout(bottom);
+    LayOutPage(this, {false, {stopButton_}, {}}, [&](QVBoxLayout* page) {
+        page->addWidget(statusLabel_);
+        page->addLayout(counters);
+        page->addWidget(rowsBar_);
+        page->addWidget(databaseWaitingLabel_);
+        page->addStretch(1);
+    });
 }
 
 void ProgressPage::showCounters(const import::CardCounters& c) {
