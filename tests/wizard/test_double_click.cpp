@@ -22,7 +22,7 @@ class DoubleClick : public WizardTest {};
 
 TEST_F(DoubleClick, OnNextStopsOnTheFieldPage) {
     useDatabase(test::Engine::SQLite);
-    const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1), Employee(2)});
+    const QString file = writeSheet(QStringLiteral("in.xlsx"), {test::Card(1), test::Card(2)});
     start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
     form().loginPage()->fileEdit()->setText(file);

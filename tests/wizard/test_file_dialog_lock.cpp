@@ -75,7 +75,7 @@ TEST_F(FileDialogLock, DatabaseKeepsItsLockThroughTheFileDialog) {
     const QString database = db().sqlitePath();
     db().exec(QStringLiteral("CREATE TABLE Scratch (n INTEGER)"));
     QList<test::SheetRow> rows;
-    for (int i = 1; i <= 300; ++i) rows << Employee(i);
+    for (int i = 1; i <= 300; ++i) rows << test::Card(i);
     const QString file = writeSheet(QStringLiteral("in.xlsx"), rows);
     start();
 

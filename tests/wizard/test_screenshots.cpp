@@ -57,11 +57,11 @@ TEST_F(Screenshots, EveryPage) {
     useDatabase(test::Engine::SQLite);
     QList<test::SheetRow> rows;
     for (int i = 1; i <= 400; ++i) {
-        test::SheetRow row = Employee(i);
+        test::SheetRow row = test::Card(i);
         if (i % 7 == 0) row[8] = QStringLiteral("7100000000001");  // too long: a remark
         rows << row;
     }
-    rows << Employee(3);  // a duplicate for the question
+    rows << test::Card(3);  // a duplicate for the question
     const QString file = writeSheet(QStringLiteral("сотрудники.xlsx"), rows);
     start();
 

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(UnwritableSettings, WarnOnceThenGoOnAndClose) {
     useDatabase(test::Engine::SQLite);
-    const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1)});
+    const QString file = writeSheet(QStringLiteral("in.xlsx"), {test::Card(1)});
     start();
     // The connection has been read; now the store cannot take a value (a
     // folder where the file was).

@@ -27,9 +27,6 @@ void ClearSettings();
 void WriteSetting(const char* section, const char* key, const QVariant& value);
 QVariant ReadSetting(const char* section, const char* key);
 
-// One valid employee row; the passport number tells rows apart.
-test::SheetRow Employee(int n);
-
 class WizardTest : public testing::Test {
 protected:
     void SetUp() override;
