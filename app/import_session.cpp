@@ -13,14 +13,13 @@ std::optional<Refusal> ImportSession::checkInputFile(const QString& path) const 
     // A link counts as the file it points to; a folder is no input file.
     const QFileInfo file(path);
     if (path.isEmpty() || !file.exists() || !file.isFile()) {
-        return Refusal{QString::fromUtf8(kFileNotFound), QString()};
+        return Refusal{kFileNotFound, QString()};
     }
     if (IsDatabaseFile(path, connection_)) {
-        return Refusal{QString::fromUtf8(kCannotOpenWorkbook),
-                       QStringLiteral("Это файл базы данных: %1").arg(path)};
+        return Refusal{kCannotOpenWorkbook, QStringLiteral("Это файл базы данных: %1").arg(path)};
     }
     if (const QString cause = TrialOpen(path); !cause.isEmpty()) {
-        return Refusal{QString::fromUtf8(kCannotOpenWorkbook), cause};
+        return Refusal{kCannotOpenWorkbook, cause};
     }
     return std::nullopt;
 }
@@ -35,8 +34,7 @@ SessionRun ImportSession::run(import::ImportHost& host, import::RunState& state,
                               const import::RunOptions& options) {
     dryRun_ = options.dryRun;
     if (!dryRun_) {
-        journal(&host, QString::fromUtf8(journal::kLogin), QString::fromUtf8(journal::kLoginObject),
-                {});
+        journal(&host, journal::kLogin, journal::kLoginObject, {});
     }
     SessionRun result;
     // An error ends the run; the operator reads its own text, and the report
@@ -60,8 +58,7 @@ SessionRun ImportSession::run(import::ImportHost& host, import::RunState& state,
 void ImportSession::end(import::ImportHost* host) {
     if (!loggedIn_ || dryRun_ || ended_) return;
     ended_ = true;
-    journal(host, QString::fromUtf8(journal::kLogout), QString(),
-            {QString::fromUtf8(journal::kLogoutDetail)});
+    journal(host, journal::kLogout, QString(), {journal::kLogoutDetail});
 }
 
 void ImportSession::journal(import::ImportHost* host, const QString& event, const QString& object,

@@ -11,8 +11,9 @@ class Connection;
 }
 
 // Why the input file is refused before anything runs.
-inline constexpr const char* kFileNotFound = "Входной файл не найден!";
-inline constexpr const char* kCannotOpenWorkbook = "Не удалось открыть файл электронной таблицы!";
+inline const QString kFileNotFound = QStringLiteral("Входной файл не найден!");
+inline const QString kCannotOpenWorkbook =
+    QStringLiteral("Не удалось открыть файл электронной таблицы!");
 
 // The operator's message for a refusal and, under it, the cause to quote
 // (empty when the message says it all).

@@ -18,7 +18,8 @@ constexpr int kProcessPointSize = 10;
 // Room for the largest count a sheet can give, so that a new value never
 // changes a label's size and the page is never laid out again for it.
 const char* const kWidestValue = "00000000";
-const char* const kDatabaseWaiting = "База данных занята другой программой, ожидание...";
+const QString kDatabaseWaiting =
+    QStringLiteral("База данных занята другой программой, ожидание...");
 
 }  // namespace
 
@@ -73,10 +74,9 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
 
     databaseWaitingLabel_ = NewLabel("", "laDatabaseWaiting", this);
     // Its place kept while empty, so that showing it lays nothing out again.
-    databaseWaitingLabel_->setFixedSize(databaseWaitingLabel_->fontMetrics().horizontalAdvance(
-                                            QString::fromUtf8(kDatabaseWaiting)) +
-                                            8,
-                                        databaseWaitingLabel_->fontMetrics().height());
+    databaseWaitingLabel_->setFixedSize(
+        databaseWaitingLabel_->fontMetrics().horizontalAdvance(kDatabaseWaiting) + 8,
+        databaseWaitingLabel_->fontMetrics().height());
 
     stopButton_ = NewButton("Стоп", "pbStop", this);
     LayOutPage(this, {false, {stopButton_}, {}}, [&](QVBoxLayout* page) {
@@ -104,7 +104,7 @@ void ProgressPage::showRemarkCount(int count) {
 }
 
 void ProgressPage::showDatabaseWaiting(bool waiting) {
-    databaseWaitingLabel_->setText(waiting ? QString::fromUtf8(kDatabaseWaiting) : QString());
+    databaseWaitingLabel_->setText(waiting ? kDatabaseWaiting : QString());
 }
 
 void ProgressPage::showProgress(int rowsHandled, int rowsPresent) {

@@ -54,7 +54,7 @@ WizardWindow::WizardWindow(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("fmMain"));
-    setWindowTitle(QString::fromUtf8(msg::kFormCaption));
+    setWindowTitle(msg::kFormCaption);
     setFont(FormFont(font()));
 
     pages_ = new QStackedWidget(this);
@@ -153,8 +153,7 @@ void WizardWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void WizardWindow::onStop() {
-    if (dialogs::ConfirmBox(QString::fromUtf8(msg::kConfirmStop)))
-        progressPage_->stopButton()->setEnabled(false);
+    if (dialogs::ConfirmBox(msg::kConfirmStop)) progressPage_->stopButton()->setEnabled(false);
 }
 
 void WizardWindow::onClose() {
@@ -192,7 +191,7 @@ void WizardWindow::confirmClose(bool& canClose) {
         onStop();
         return;
     }
-    canClose = dialogs::ConfirmBox(QString::fromUtf8(msg::kConfirmClose));
+    canClose = dialogs::ConfirmBox(msg::kConfirmClose);
 }
 
 void WizardWindow::onClosed() {

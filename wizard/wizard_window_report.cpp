@@ -14,7 +14,7 @@ namespace wizard {
 
 void WizardWindow::onCopyReport() {
     CopyReport(report_);
-    ShowNotice(QString::fromUtf8(msg::kReportCopied));
+    ShowNotice(msg::kReportCopied);
 }
 
 void WizardWindow::onSaveReport() {

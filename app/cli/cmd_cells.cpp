@@ -15,12 +15,12 @@ namespace cli {
 
 namespace {
 
-const char* const kCellsUsage =
+const QString kCellsUsage = QStringLiteral(
     "Использование: sheetintake-cli cells [--rows ПЕРВАЯ-ПОСЛЕДНЯЯ] ФАЙЛ\n"
     "  Печатает по строке JSON на каждую строку листа: {\"row\": N, \"cells\": [...]},\n"
     "  60 значений ячеек так, как их читает импорт; null — значение ошибки,\n"
     "  {\"formula\": null} — формула, результат которой в файле не сохранён.\n"
-    "  По умолчанию строки со 2-й до последней непустой.\n";
+    "  По умолчанию строки со 2-й до последней непустой.\n");
 
 void AppendJsonString(std::string& out, const QString& text) {
     out += '"';
@@ -57,7 +57,7 @@ void AppendJsonString(std::string& out, const QString& text) {
 int UsageError(const QString& problem) {
     QTextStream err(stderr);
     if (!problem.isEmpty()) err << problem << '\n';
-    err << QString::fromUtf8(kCellsUsage);
+    err << kCellsUsage;
     return kExitNothingRan;
 }
 

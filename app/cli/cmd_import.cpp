@@ -32,7 +32,8 @@ namespace cli {
 
 namespace {
 
-const char* const kImportUsageHead = "Использование: sheetintake-cli import [параметры] ФАЙЛ\n";
+const QString kImportUsageHead =
+    QStringLiteral("Использование: sheetintake-cli import [параметры] ФАЙЛ\n");
 
 namespace opt {
 const QCommandLineOption connection(QStringLiteral("connection"),
@@ -79,7 +80,7 @@ void PrintErr(const QString& text) {
 
 int UsageError(const QString& message) {
     if (!message.isEmpty()) PrintErr(message);
-    PrintErr((QString::fromUtf8(kImportUsageHead) + OptionLines(ImportOptionList())).trimmed());
+    PrintErr((kImportUsageHead + OptionLines(ImportOptionList())).trimmed());
     return kExitNothingRan;
 }
 
@@ -227,7 +228,7 @@ public:
         if (!waiting) return;
         endProgressLine();
         progressShown_ = false;
-        PrintErr(QString::fromUtf8(import::kDatabaseWaiting));
+        PrintErr(import::kDatabaseWaiting);
     }
     // The remembered answer is set from --duplicates, so this is a fallback.
     bool askOverwrite(const QString&, bool& forAll) override {

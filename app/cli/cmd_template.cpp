@@ -22,7 +22,7 @@ namespace {
 
 namespace col = sheet::column;
 
-const char* const kTemplateUsage = "Использование: sheetintake-cli template ФАЙЛ.xlsx";
+const QString kTemplateUsage = QStringLiteral("Использование: sheetintake-cli template ФАЙЛ.xlsx");
 const char* const kSheetName = "Лист1";
 const char* const kTextFormat = "@";
 // The built-in number format of Excel's Text category ("@").
@@ -147,7 +147,7 @@ private:
 int Template(const QStringList& args) {
     QCommandLineParser parser;
     if (ParseArguments(parser, {}, args) || parser.positionalArguments().size() != 1) {
-        PrintErr(QString::fromUtf8(kTemplateUsage));
+        PrintErr(kTemplateUsage);
         return kExitNothingRan;
     }
     const QString path = parser.positionalArguments().constFirst();

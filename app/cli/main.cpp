@@ -11,12 +11,12 @@
 
 namespace {
 
-const char* const kUsage =
+const QString kUsage = QStringLiteral(
     "Использование:\n"
     "  sheetintake-cli init-db --connection СТРОКА [--admin-password-file ФАЙЛ]\n"
     "  sheetintake-cli cells [--rows ПЕРВАЯ-ПОСЛЕДНЯЯ] ФАЙЛ\n"
     "  sheetintake-cli import [параметры] ФАЙЛ\n"
-    "  sheetintake-cli template ФАЙЛ.xlsx\n";
+    "  sheetintake-cli template ФАЙЛ.xlsx\n");
 
 struct Command {
     const char* name;
@@ -65,6 +65,6 @@ int main(int argc, char** argv) {
             if (name == QLatin1String(command.name)) return command.run(args);
         }
     }
-    QTextStream(stderr) << QString::fromUtf8(kUsage);
+    QTextStream(stderr) << kUsage;
     return cli::kExitNothingRan;
 }
