@@ -69,7 +69,7 @@ TEST_P(DataModulePrompt, AsksForUserAndPasswordWhenTheConnectionOpens) {
         PressButton(w, c.accept ? QStringLiteral("OK") : QStringLiteral("Отмена"));
     });
     if (!c.messages.isEmpty()) script.press(QStringLiteral("OK"));
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
 
     EXPECT_EQ(script.seen().size(), 1 + c.messages.size());
     QStringList messages = script.seenTexts();

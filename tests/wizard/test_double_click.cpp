@@ -26,7 +26,7 @@ TEST_F(DoubleClick, OnNextStopsOnTheFieldPage) {
     start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
     form().loginPage()->fileEdit()->setText(file);
-    form().loginPage()->passwordEdit()->setText(QString::fromUtf8(kPassword));
+    form().loginPage()->passwordEdit()->setText(kPassword);
     const QPoint spot = form().loginPage()->nextButton()->mapTo(
         &form(), form().loginPage()->nextButton()->rect().center());
 

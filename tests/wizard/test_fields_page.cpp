@@ -73,11 +73,11 @@ TEST(FieldsPageItem54, ClearingItOnlyChangesNothing) {
     QString dumps[2];
     for (int run = 0; run < 2; ++run) {
         ClearSettings();
-        test::TestDatabase db(test::Engine::SQLite, QString::fromUtf8(kPassword));
+        test::TestDatabase db(test::Engine::SQLite, kPassword);
         WriteSetting("CONNECTION", "CONNECTION_STRING", db.connectionString());
         wizard::Wizard w = wizard::StartUp();
         w.form->loginPage()->fileEdit()->setText(file);
-        w.form->loginPage()->passwordEdit()->setText(QString::fromUtf8(kPassword));
+        w.form->loginPage()->passwordEdit()->setText(kPassword);
         ModalScript script;
         w.form->loginPage()->nextButton()->click();
         ASSERT_EQ(w.form->pages()->currentWidget(), w.form->fieldsPage());

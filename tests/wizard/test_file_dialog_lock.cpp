@@ -103,7 +103,7 @@ TEST_F(FileDialogLock, DatabaseKeepsItsLockThroughTheFileDialog) {
     // Another program writes while the import runs; the database stays whole
     // and holds both sides' rows.
     form().loginPage()->fileEdit()->setText(file);
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
     ASSERT_TRUE(onPage("P11"));
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);

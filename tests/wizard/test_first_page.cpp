@@ -97,7 +97,7 @@ TEST_P(FirstPageFailures, ShowsItsMessageAndStays) {
     start();
     ModalScript script;
     script.press(QStringLiteral("OK"));
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
 
     ASSERT_EQ(script.seen().size(), 1);
     EXPECT_EQ(script.seen()[0].title, QStringLiteral("Ошибка"));
@@ -189,7 +189,7 @@ TEST_F(FirstPage, WrongPasswordThenRight) {
               QStringList{QStringLiteral(
                   "Неудачная попытка входа в систему.|Система|Неверный пароль: ********")});
 
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
     EXPECT_TRUE(script.unexpected().isEmpty());
     EXPECT_TRUE(onPage("P11"));
     EXPECT_EQ(ReadSetting("COMMON", "LAST_LOGIN").toString(), QStringLiteral("ADMIN"));

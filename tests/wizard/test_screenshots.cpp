@@ -66,7 +66,7 @@ TEST_F(Screenshots, EveryPage) {
     start();
 
     form().loginPage()->fileEdit()->setText(file);
-    form().loginPage()->passwordEdit()->setText(QString::fromUtf8(kPassword));
+    form().loginPage()->passwordEdit()->setText(kPassword);
     Save(&form(), QStringLiteral("1-login"));
 
     // Qt's own texts: the file dialog and a context menu.

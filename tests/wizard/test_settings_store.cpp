@@ -35,7 +35,7 @@ TEST_F(UnwritableSettings, WarnOnceThenGoOnAndClose) {
 
     ModalScript script;
     script.press(QStringLiteral("OK"));
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
     EXPECT_TRUE(onPage("P11"));
     ASSERT_EQ(script.seen().size(), 1);
     EXPECT_EQ(script.seen()[0].title, QStringLiteral("Предупреждение"));

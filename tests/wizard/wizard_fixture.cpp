@@ -53,7 +53,7 @@ void WizardTest::TearDown() {
 }
 
 void WizardTest::useDatabase(test::Engine engine) {
-    db_ = std::make_unique<test::TestDatabase>(engine, QString::fromUtf8(kPassword));
+    db_ = std::make_unique<test::TestDatabase>(engine, kPassword);
     WriteSetting("CONNECTION", "CONNECTION_STRING", db_->connectionString());
 }
 
@@ -80,7 +80,7 @@ void WizardTest::pressNext(const QString& file, const QString& password) {
 
 void WizardTest::passFirstPage(const QString& file) {
     ModalScript script;
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
     ASSERT_TRUE(script.unexpected().isEmpty()) << script.unexpected().first().text.toStdString();
     ASSERT_TRUE(onPage("P11"));
 }

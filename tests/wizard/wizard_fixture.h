@@ -18,7 +18,7 @@
 
 namespace wiztest {
 
-inline constexpr const char* kPassword = "Секрет1";
+inline const QString kPassword = QStringLiteral("Секрет1");
 
 // The settings store the program reads (an INI file under $XDG_CONFIG_HOME,
 // on Windows the registry key).
