@@ -80,7 +80,7 @@ void PrintErr(const QString& text) {
 
 int UsageError(const QString& message) {
     if (!message.isEmpty()) PrintErr(message);
-    PrintErr((kImportUsageHead + OptionLines(ImportOptionList())).trimmed());
+    PrintErr(ImportUsage().trimmed());
     return kExitNothingRan;
 }
 
@@ -260,6 +260,8 @@ bool WriteReportFile(const QString& path, const QString& report, QString& error)
 }
 
 }  // namespace
+
+QString ImportUsage() { return kImportUsageHead + OptionLines(ImportOptionList()); }
 
 int Import(const QStringList& args) {
     ImportOptions options;

@@ -47,6 +47,18 @@ private:
 };
 #endif
 
+bool AsksForHelp(const QString& arg) {
+    return arg == u"--help" || arg == u"-h" || arg == u"help";
+}
+
+// Help asked for is no error: the usage goes to standard output, exit 0.
+int PrintHelp(const QString& command) {
+    QString text = kUsage;
+    if (command == u"import") text = cli::ImportUsage();
+    QTextStream(stdout) << text;
+    return cli::kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,12 +67,18 @@ int main(int argc, char** argv) {
 #endif
     QCoreApplication app(argc, argv);
     // The command's name comes first; all after it is the command's own.
+    const QStringList raw = app.arguments();
+    if (raw.size() > 1 && AsksForHelp(raw[1])) return PrintHelp(raw.value(2));
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     QStringList args;
     if (parser.parse(app.arguments())) args = parser.positionalArguments();
     if (!args.isEmpty()) {
         const QString name = args.takeFirst();
+        const qsizetype end = args.indexOf(QStringLiteral("--"));
+        for (qsizetype i = 0; i < (end < 0 ? args.size() : end); ++i) {
+            if (args[i] == u"--help" || args[i] == u"-h") return PrintHelp(name);
+        }
         for (const Command& command : kCommands) {
             if (name == QLatin1String(command.name)) return command.run(args);
         }
