@@ -261,7 +261,9 @@ bool WriteReportFile(const QString& path, const QString& report, QString& error)
 
 }  // namespace
 
-QString ImportUsage() { return kImportUsageHead + OptionLines(ImportOptionList()); }
+QString ImportUsage() {
+    return kImportUsageHead + OptionLines(ImportOptionList());
+}
 
 int Import(const QStringList& args) {
     ImportOptions options;
