@@ -158,6 +158,8 @@ wine reg delete 'HKCU\Software\Tessan' /f >/dev/null 2>&1 || true
 # portable folder through a qt.conf beside them: Qt reads it next to the .exe.
 dll_path="$(winpath "$dist");$(winpath "$cache/qt/bin")"
 printf '[Paths]\nPlugins = ../%s\n' "$(basename "$dist")" >"$build/tests/qt.conf"
+# The same for the CLI the suites start from the build folder.
+printf '[Paths]\nPlugins = %s\n' "$(basename "$dist")" >"$build/qt.conf"
 # With screenshots asked for, the widget suite also saves its own grab of
 # every page.
 grabs=""
