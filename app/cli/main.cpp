@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -51,6 +53,9 @@ private:
 int main(int argc, char** argv) {
 #ifdef Q_OS_WIN
     const Utf8Console console;
+    // The report on standard output has CR LF line ends of its own: in text
+    // mode every LF would get a second CR.
+    _setmode(_fileno(stdout), _O_BINARY);
 #endif
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();

@@ -56,6 +56,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
 fi
 
+# Wine hides files whose names start with a dot, and Windows refuses to
+# replace a hidden file by creating it anew; on Windows a dot hides nothing.
+wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /t REG_SZ /d Y /f >/dev/null 2>&1
+
 winpath() { winepath -w "$1" 2>/dev/null; }
 cli() { wine "$dist/sheetintake-cli.exe" "$@"; }
 # The cards in a host database, read with the machine's sqlite3 after the
