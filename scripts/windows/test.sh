@@ -183,7 +183,7 @@ for suite in $suites; do
     pass "$suite: $(grep -E '^\[  PASSED  \]' "$log" | tail -1)"
   else
     fail "$suite (log $log):"
-    grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -15 | sed 's/^/     /'
+    grep -m 15 -E '^\[  FAILED  \]|Failure|error' "$log" | sed 's/^/     /' || true
   fi
 done
 
