@@ -299,13 +299,29 @@ void WriteMarkedCopy(const QString& path, const RunState& state, const MarkedCop
     const QFileInfo target(path);
     // Written beside the target and put in its place when complete, so a
     // failure leaves no half-written copy and an earlier copy stays whole.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.sheetintake-XXXXXX.xlsx"));
-    if (!temp.open()) throw AppError(WriteFailed(path, temp.errorString()));
-    temp.close();
+    // The unique name is taken, then its file closed for good: a
+    // QTemporaryFile holds its file open while it lives, and Windows lets
+    // no one else (here libxlsxwriter) open it meanwhile.
+    QString tempName;
+    {
+        QTemporaryFile reserved(target.absolutePath() +
+                                QStringLiteral("/.sheetintake-XXXXXX.xlsx"));
+        if (!reserved.open()) throw AppError(WriteFailed(path, reserved.errorString()));
+        reserved.setAutoRemove(false);
+        tempName = reserved.fileName();
+    }
+    QFile temp(tempName);
+    struct RemoveUnlessKept {
+        QFile& file;
+        bool kept = false;
+        ~RemoveUnlessKept() {
+            if (!kept) file.remove();
+        }
+    } cleanup{temp};
 
     std::unique_ptr<sheet::Workbook> input = sheet::OpenWorkbook(info.inputFile);
     {
-        CopyWriter out(temp.fileName(), path);
+        CopyWriter out(tempName, path);
         WriteDataSheet(out, *input, state);
         WriteReportSheet(out, state, info);
         input.reset();
@@ -318,7 +334,7 @@ void WriteMarkedCopy(const QString& path, const RunState& state, const MarkedCop
         throw AppError(WriteFailed(path, QStringLiteral("файл занят или защищён от записи")));
     }
     if (!temp.rename(path)) throw AppError(WriteFailed(path, temp.errorString()));
-    temp.setAutoRemove(false);
+    cleanup.kept = true;
 }
 
 QString MarkedCopyDefaultPath(const QString& inputFile) {

@@ -5,6 +5,8 @@
 
 #include "sheet/xls_errors.h"
 #include "support/ansi.h"
+#include "support/western_ansi.h"
+#include "support/windows_code_page.h"
 
 namespace sheet::xls {
 
@@ -74,8 +76,6 @@ QByteArray CodecName(int codePage) {
             return "KOI8-R";
         case 21866:
             return "KOI8-U";
-        case 32769:
-            return "windows-1252";
         default:
             break;
     }
@@ -88,26 +88,54 @@ QByteArray CodecName(int codePage) {
     return "IBM" + QByteArray::number(codePage);
 }
 
+#ifdef Q_OS_WIN
+// The workbook's code page as Windows numbers it.
+int WindowsNumber(int codePage) {
+    switch (codePage) {
+        case 367:
+            return 20127;  // US-ASCII
+        case 32768:
+            return 10000;  // Mac Roman
+        default:
+            return codePage;
+    }
+}
+#endif
+
 }  // namespace
 
-CodePage::CodePage(int codePage) : codePage_(codePage) {
-    if (codePage_ == kUtf16 || codePage_ == kRussian) {
-        return;  // BIFF8 text is Latin-1 or UTF-16; Windows-1251 has its own table
+CodePage::CodePage(int codePage) : codePage_(codePage == kWesternToo ? kWestern : codePage) {
+    if (codePage_ == kUtf16 || codePage_ == kRussian || codePage_ == kWestern) {
+        return;  // BIFF8 text is Latin-1 or UTF-16; Windows-1251 and 1252 have own tables
     }
     decoder_ = QStringDecoder(CodecName(codePage_).constData());
-    if (!decoder_.isValid()) {
-        ThrowXlsUnsupported(QStringLiteral("кодовая страница текста %1").arg(codePage_));
+    if (decoder_.isValid()) {
+        return;
     }
+#ifdef Q_OS_WIN
+    if (WindowsHasCodePage(WindowsNumber(codePage_))) {
+        return;
+    }
+#endif
+    ThrowXlsUnsupported(QStringLiteral("кодовая страница текста %1").arg(codePage_));
 }
 
 QString CodePage::decode(QByteArrayView bytes) const {
     if (codePage_ == kUtf16) {
         return QString::fromLatin1(bytes);
     }
+    // The program's own tables: the same text on every system.
     if (codePage_ == kRussian) {
-        // The program's own table: needs no system codec.
         return FromAnsi(QByteArray::fromRawData(bytes.data(), bytes.size()));
     }
+    if (codePage_ == kWestern) {
+        return FromWesternAnsi(bytes);
+    }
+#ifdef Q_OS_WIN
+    if (!decoder_.isValid()) {
+        return FromWindowsCodePage(WindowsNumber(codePage_), bytes);
+    }
+#endif
     decoder_.resetState();
     return decoder_.decode(bytes);
 }

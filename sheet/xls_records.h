@@ -90,8 +90,12 @@ public:
 private:
     static constexpr int kUtf16 = 1200;
     static constexpr int kRussian = 1251;
+    static constexpr int kWestern = 1252;
+    static constexpr int kWesternToo = 32769;  // what some writers store for 1252
 
     int codePage_;
+    // The code pages without a table of the program's own; on Windows, where
+    // Qt has no such converters, the system's table (decoder_ stays invalid).
     mutable QStringDecoder decoder_;
 };
 

@@ -20,7 +20,7 @@ constexpr int kGlyphSize = 24;
 QPushButton* NewPictureButton(const char* caption, const char* name, const char* image,
                               QWidget* parent) {
     QPushButton* button = NewButton(caption, name, parent);
-    button->setIcon(QIcon(QString::fromUtf8(image)));
+    button->setIcon(Picture(image));
     button->setIconSize(QSize(kGlyphSize, kGlyphSize));
     return button;
 }
@@ -39,10 +39,8 @@ FieldsPage::FieldsPage(QWidget* parent) : QWidget(parent) {
         item->setCheckState(Qt::Unchecked);
     }
     fieldsLabel_->setBuddy(fieldList_);
-    checkAllButton_ =
-        NewPictureButton("Выбрать все", "bCheckAll", ":/wizard/images/check_all.svg", this);
-    uncheckAllButton_ =
-        NewPictureButton("Снять выбор", "bUncheckAll", ":/wizard/images/uncheck_all.svg", this);
+    checkAllButton_ = NewPictureButton("Выбрать все", "bCheckAll", "check_all", this);
+    uncheckAllButton_ = NewPictureButton("Снять выбор", "bUncheckAll", "uncheck_all", this);
     nextButton_ = NewButton("Далее >>", "Button1", this);
     nextButton_->setDefault(true);
     closeButton_ = NewButton("Закрыть", "Button2", this);

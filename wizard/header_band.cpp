@@ -28,8 +28,7 @@ HeaderBand::HeaderBand(QWidget* parent) : QWidget(parent) {
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imHeader"));
     picture->setFixedSize(kPictureWidth, kPictureHeight);
-    picture->setPixmap(QIcon(QStringLiteral(":/wizard/images/header.svg"))
-                           .pixmap(QSize(kPictureWidth, kPictureHeight)));
+    picture->setPixmap(Picture("header").pixmap(QSize(kPictureWidth, kPictureHeight)));
 
     auto* title = new QLabel(kTitle, this);
     title->setObjectName(QStringLiteral("laTitle"));

@@ -1,5 +1,6 @@
 #include "wizard/widget_factory.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -10,6 +11,15 @@ QPushButton* NewButton(const char* caption, const char* name, QWidget* parent) {
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(true);
     return button;
+}
+
+QIcon Picture(const char* name) {
+#ifdef SI_PNG_PICTURES
+    // Rendered when the program was built, beside a twice-as-large copy.
+    return QIcon(QStringLiteral(":/wizard/images/%1.png").arg(QLatin1String(name)));
+#else
+    return QIcon(QStringLiteral(":/wizard/images/%1.svg").arg(QLatin1String(name)));
+#endif
 }
 
 QLabel* NewLabel(const char* caption, const char* name, QWidget* parent) {

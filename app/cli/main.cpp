@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -64,6 +66,9 @@ int PrintHelp(const QString& command) {
 int main(int argc, char** argv) {
 #ifdef Q_OS_WIN
     const Utf8Console console;
+    // The report on standard output has CR LF line ends of its own: in text
+    // mode every LF would get a second CR.
+    _setmode(_fileno(stdout), _O_BINARY);
 #endif
     QCoreApplication app(argc, argv);
     // The command's name comes first; all after it is the command's own.

@@ -39,7 +39,7 @@ install_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev libz-mingw-w64
-    cmake ninja-build pkg-config dpkg-dev tcl xz-utils zip
+    cmake ninja-build pkg-config dpkg-dev tcl xz-utils zip librsvg2-bin
     qt6-base-dev qt6-base-dev-tools googletest
   )
   if [ "$what" != deps ]; then
@@ -74,22 +74,13 @@ EOF
     dir=$(find "$src" -maxdepth 1 -type d -name "${name}-[0-9]*" -print -quit)
     [ -z "$dir" ] && need+=("$name")
   done
-  local svg=""
-  [ -z "$(source_dir qt6-svg)" ] && svg=qt6-svg
-  [ ${#need[@]} -eq 0 ] && [ -z "$svg" ] && return
-  say "Исходники Debian: ${need[*]} $svg"
+  [ ${#need[@]} -eq 0 ] && return
+  say "Исходники Debian: ${need[*]}"
   "${apt[@]}" update >"$logs/apt-update.log" 2>&1
-  if [ ${#need[@]} -gt 0 ]; then
-    (cd "$src" && "${apt[@]}" source "${need[@]}" >"$logs/apt-source.log" 2>&1) || {
-      tail -20 "$logs/apt-source.log"
-      exit 1
-    }
-  fi
-  # Without the SVG module the program works, only its pictures are blank.
-  if [ -n "$svg" ]; then
-    (cd "$src" && "${apt[@]}" source qt6-svg >"$logs/apt-source-svg.log" 2>&1) ||
-      say "ВНИМАНИЕ: исходники qt6-svg не получены ($logs/apt-source-svg.log): картинки мастера будут пустыми"
-  fi
+  (cd "$src" && "${apt[@]}" source "${need[@]}" >"$logs/apt-source.log" 2>&1) || {
+    tail -20 "$logs/apt-source.log"
+    exit 1
+  }
 }
 
 source_dir() { find "$src" -maxdepth 1 -type d -name "$1-[0-9]*" -print -quit; }
@@ -277,24 +268,11 @@ build_qt() {
   cmake --install "$bld"
 }
 
-# The wizard's pictures and button icons are SVG: Qt's SVG module and its
-# icon engine, built with the Qt above and installed into it.
-build_qtsvg() {
-  local bld=$cache/build/qtsvg
-  rm -rf "$bld"
-  "${nice[@]}" cmake -S "$(source_dir qt6-svg)" -B "$bld" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$qt" \
-    -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
-  "${nice[@]}" cmake --build "$bld" -j "$jobs"
-  cmake --install "$bld"
-}
-
 build_deps() {
   fetch_sources
   write_toolchain
   step sqlite build_sqlite
   step qt-$qt_version build_qt
-  if [ -n "$(source_dir qt6-svg)" ]; then step qtsvg-$qt_version build_qtsvg; fi
   step expat build_expat
   step libzip build_libzip
   step xlsxwriter build_xlsxwriter
@@ -323,16 +301,13 @@ build_project() {
 package() {
   local dist=$build/SheetIntake
   rm -rf "$dist" "$build/SheetIntake.zip"
-  mkdir -p "$dist/platforms" "$dist/sqldrivers" "$dist/styles" "$dist/iconengines" \
-    "$dist/imageformats"
+  mkdir -p "$dist/platforms" "$dist/sqldrivers" "$dist/styles"
   cp "$build/sheetintake.exe" "$build/sheetintake-cli.exe" "$dist/"
   local dll
   for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Sql; do cp "$qt/bin/$dll.dll" "$dist/"; done
   cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
   cp "$qt/plugins/sqldrivers/qsqlite.dll" "$qt/plugins/sqldrivers/qsqlodbc.dll" "$dist/sqldrivers/"
   cp "$qt"/plugins/styles/*.dll "$dist/styles/" 2>/dev/null || rmdir "$dist/styles"
-  cp "$qt/plugins/iconengines/qsvgicon.dll" "$dist/iconengines/" 2>/dev/null || rmdir "$dist/iconengines"
-  cp "$qt/plugins/imageformats/qsvg.dll" "$dist/imageformats/" 2>/dev/null || rmdir "$dist/imageformats"
   runtime_dlls "$dist"
   # Qt looks for plugins next to the program.
   printf '[Paths]\nPlugins = .\n' >"$dist/qt.conf"

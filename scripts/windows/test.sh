@@ -56,8 +56,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
 fi
 
+# Wine hides files whose names start with a dot, and Windows refuses to
+# replace a hidden file by creating it anew; on Windows a dot hides nothing.
+wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /t REG_SZ /d Y /f >/dev/null 2>&1
+
 winpath() { winepath -w "$1" 2>/dev/null; }
 cli() { wine "$dist/sheetintake-cli.exe" "$@"; }
+# The cards in a host database, read with the machine's sqlite3 after the
+# program has closed it; an error is printed, not read as zero cards.
+cards() { sqlite3 "$1" 'SELECT COUNT(*) FROM PERSON' 2>&1; }
+counted() { [[ $1 =~ ^[0-9]+$ ]] && [ "$1" -gt 0 ]; }
 
 # --- exactly one SQLite: the program and the Qt driver import sqlite3.dll ----
 imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
@@ -109,11 +117,11 @@ status=0
 cli import --login admin --password-file "$(winpath "$work/password.txt")" \
   --report "$(winpath "$work/report.txt")" "$(winpath "$work/сотрудники.xlsx")" \
   >"$work/import.out" 2>"$work/import.err" || status=$?
-cards=$(sqlite3 "$db" 'SELECT COUNT(*) FROM KPERSON' 2>/dev/null || echo 0)
-if [ "$status" -eq 0 ] && [ "$cards" -gt 0 ] && [ -s "$work/report.txt" ]; then
-  pass "import (connection from the registry): $cards cards from $rows rows"
+n=$(cards "$db")
+if [ "$status" -eq 0 ] && counted "$n" && [ -s "$work/report.txt" ]; then
+  pass "import (connection from the registry): $n cards from $rows rows"
 else
-  fail "import: exit $status, $cards cards; $(tail -5 "$work/import.err")"
+  fail "import: exit $status, cards: $n; $(tail -5 "$work/import.err")"
 fi
 
 # --- one import through wine's odbc32 and the machine's unixODBC -------------
@@ -127,11 +135,11 @@ if odbcinst -q -d 2>/dev/null | grep -qx '\[SQLite3\]'; then
   cli import --connection "Provider=MSDASQL;Driver=SQLite3;Database=$odbc_db" \
     --login ADMIN --password-file "$(winpath "$work/password.txt")" \
     "$(winpath "$work/сотрудники.xlsx")" >"$work/odbc.out" 2>"$work/odbc.err" || status=$?
-  cards=$(sqlite3 "$odbc_db" 'SELECT COUNT(*) FROM KPERSON' 2>/dev/null || echo 0)
-  if [ "$status" -eq 0 ] && [ "$cards" -gt 0 ]; then
-    pass "import through ODBC (wine odbc32 -> unixODBC -> SQLite3): $cards cards"
+  n=$(cards "$odbc_db")
+  if [ "$status" -eq 0 ] && counted "$n"; then
+    pass "import through ODBC (wine odbc32 -> unixODBC -> SQLite3): $n cards"
   else
-    fail "import through ODBC: exit $status, $cards cards; $(tail -5 "$work/odbc.err")"
+    fail "import through ODBC: exit $status, cards: $n; $(tail -5 "$work/odbc.err")"
   fi
 else
   echo "skip import through ODBC: no SQLite3 driver in unixODBC (package libsqliteodbc)"
@@ -150,8 +158,12 @@ SI_TEST_DATA=$(winpath "$repo/tests/data")
 # The suites start from empty settings, as on a fresh machine.
 wine reg delete 'HKCU\Software\Tessan' /f >/dev/null 2>&1 || true
 # The suites find the program's DLLs in the portable folder, Qt's test
-# library in the cache.
+# library in the cache, and the Qt plugins (SQL drivers, platforms) in the
+# portable folder through a qt.conf beside them: Qt reads it next to the .exe.
 dll_path="$(winpath "$dist");$(winpath "$cache/qt/bin")"
+printf '[Paths]\nPlugins = ../%s\n' "$(basename "$dist")" >"$build/tests/qt.conf"
+# The same for the CLI the suites start from the build folder.
+printf '[Paths]\nPlugins = %s\n' "$(basename "$dist")" >"$build/qt.conf"
 # With screenshots asked for, the widget suite also saves its own grab of
 # every page.
 grabs=""
@@ -166,12 +178,12 @@ for suite in $suites; do
   # Widget suites on the windows platform with a display: under wine the
   # offscreen platform spends minutes of processor time starting.
   if (cd "$build/tests" && DISPLAY=$display QT_QPA_PLATFORM=windows SI_SCREENSHOT_DIR=$grabs \
-    QT_PLUGIN_PATH="$(winpath "$dist")" WINEPATH="$dll_path" \
+    WINEPATH="$dll_path" \
     timeout 1200 wine "./$suite.exe" --gtest_color=no >"$log" 2>&1); then
     pass "$suite: $(grep -E '^\[  PASSED  \]' "$log" | tail -1)"
   else
     fail "$suite (log $log):"
-    grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -15 | sed 's/^/     /'
+    grep -m 15 -E '^\[  FAILED  \]|Failure|error' "$log" | sed 's/^/     /' || true
   fi
 done
 

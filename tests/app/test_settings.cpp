@@ -191,6 +191,8 @@ TEST_F(SettingsTest, PasswordPropertyIsSetOnlyWhereTheProviderHasIt) {
     EXPECT_THROW(connection.setProviderProperty("Jet OLEDB:Database Password", "x"), DbError);
 }
 
+#ifndef Q_OS_WIN
+// The INI file, the store outside Windows: only the values written change.
 TEST_F(SettingsTest, WritesChangeOnlyTheValuesWritten) {
     // As an administrator or the host program leaves it: a byte order mark,
     // CR LF, comments, an unquoted connection string, a section of its own.
@@ -228,6 +230,7 @@ TEST_F(SettingsTest, WritesChangeOnlyTheValuesWritten) {
     EXPECT_EQ(settings::LoadFileName(), QString("/home/op/кадры; 2024.xlsx"));
     EXPECT_TRUE(settings::LoadKeepData());
 }
+#endif
 
 struct IniCase {
     const char* label;
@@ -266,6 +269,7 @@ TEST(IniText, SetsOneValueAndKeepsTheRest) {
     }
 }
 
+#ifndef Q_OS_WIN  // the INI file again
 TEST_F(SettingsTest, AByteOrderMarkReadsFine) {
     writeIni(
         "\xEF\xBB\xBF[CONNECTION]\n"
@@ -311,6 +315,7 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenWarnsOnce) {
     }
     settings::SetWriteFailureNotifier({});
 }
+#endif
 
 // The host database's password comes from a file the settings name, the same
 // for the wizard and the CLI; without one the compiled-in default stays.

@@ -15,6 +15,7 @@
 #endif
 
 #include "cli_runner.h"
+#include "common/settings_store.h"
 #include "common/test_db.h"
 #include "common/xlsx_builder.h"
 #include "import/database_wait.h"
@@ -48,10 +49,15 @@ protected:
     }
 
     void setCommandTimeout(int seconds) {
+#ifdef Q_OS_WIN
+        // The registry key, put back as it was by the sandbox.
+        OpenSettingsStore()->setValue(QStringLiteral("CONNECTION/COMMAND_TIMEOUT"), seconds);
+#else
         QDir().mkpath(configHome_ + "/Tessan/Velmor");
         QFile f(configHome_ + "/Tessan/Velmor/Settings.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QStringLiteral("[CONNECTION]\nCOMMAND_TIMEOUT=%1\n").arg(seconds).toUtf8());
+#endif
     }
 
     QString sheet(int rows) {
@@ -76,7 +82,9 @@ protected:
         return p;
     }
 
-    static CliResult finish(QProcess& p) { return FinishCli(p); }
+    static CliResult finish(QProcess& p) {
+        return FinishCli(p);
+    }
 
     // Reads standard error until the text shows (or the process ends).
     static QString waitForError(QProcess& p, const QString& text) {
@@ -99,9 +107,13 @@ protected:
             db_->exec(kPgRowLock);
         }
     }
-    void releaseLock() { db_->exec("COMMIT"); }
+    void releaseLock() {
+        db_->exec("COMMIT");
+    }
 
-    int cards() { return db_->scalar("SELECT COUNT(*) FROM PERSON").toInt(); }
+    int cards() {
+        return db_->scalar("SELECT COUNT(*) FROM PERSON").toInt();
+    }
     int passportsWithTwoCards() {
         return db_
             ->scalar(
@@ -110,6 +122,7 @@ protected:
             .toInt();
     }
 
+    SettingsSandbox registry_;
     QTemporaryDir dir_;
     std::unique_ptr<TestDatabase> db_;
     QString configHome_;

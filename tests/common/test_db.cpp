@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <stdexcept>
 
+#include "common/odbc_driver_path.h"
 #include "db/connection_string.h"
 #include "db/query.h"
 #include "db/schema.h"
@@ -151,8 +152,8 @@ TestDatabase::TestDatabase(Engine engine, Empty) : engine_(engine) {
 // database through ODBC.
 void TestDatabase::useOdbc() {
     if (Storage(engine_) == Engine::SQLite) {
-        connectionString_ =
-            QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") + Quoted(sqlitePath_);
+        connectionString_ = QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") +
+                            Quoted(OdbcDriverPath(sqlitePath_));
     } else {
         const db::ConnectionString server(ServerConnectionString());
         connectionString_ =

@@ -1,9 +1,10 @@
 #include "test_xls_builder.h"
 
-#include <QStringEncoder>
 #include <QtEndian>
 #include <charconv>
 #include <cstring>
+
+#include "support/ansi.h"
 
 namespace xlstest {
 
@@ -52,8 +53,7 @@ QByteArray Biff8String(const QString& text) {
 }
 
 QByteArray Biff5String(const QString& text) {
-    QStringEncoder encoder("windows-1251");
-    const QByteArray bytes = encoder.encode(text);
+    const QByteArray bytes = ToAnsi(text);
     return U16(quint16(bytes.size())) + bytes;
 }
 

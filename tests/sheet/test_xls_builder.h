@@ -24,7 +24,8 @@ QByteArray Cell(int row, int column, int xf = 0);
 // A BIFF8 string: 16-bit count, flags, characters (8-bit when every
 // character fits, else 16-bit).
 QByteArray Biff8String(const QString& text);
-// A BIFF5 string: 16-bit byte count and bytes in Windows-1251.
+// A BIFF5 string: 16-bit byte count and bytes in Windows-1251 (the
+// program's own table: no system converter needed).
 QByteArray Biff5String(const QString& text);
 
 QByteArray LabelSst(int row, int column, quint32 index, int xf = 0);

@@ -61,6 +61,50 @@ TEST(XlsRecords, Biff5WithoutCodePageIsWestern) {
     EXPECT_EQ(Read(*OpenBook(book, "BOOK"), 1, 1), "T:café");
 }
 
+// 8-bit text in the code pages a BIFF5 writer may name: the same characters
+// whatever the system's locale or converters.
+struct CodePageCase {
+    const char* name;
+    int codePage;  // 0: no CODEPAGE record
+    QByteArray bytes;
+    const char* text;
+};
+
+void PrintTo(const CodePageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class XlsCodePage : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(XlsCodePage, DecodesBiff5Text) {
+    const CodePageCase& c = GetParam();
+    Book book;
+    book.biff5 = true;
+    if (c.codePage != 0) {
+        book.codePage = c.codePage;
+    }
+    book.sheets.push_back(
+        {0, 0x0010, Record(0x0204, Cell(0, 0) + U16(quint16(c.bytes.size())) + c.bytes), {}});
+    EXPECT_EQ(Read(*OpenBook(book, "Book"), 1, 1), std::string("T:") + c.text) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XlsCodePage,
+    ::testing::Values(CodePageCase{"no record: Western", 0, "\x80\x8a\x9f caf\xe9", "€ŠŸ café"},
+                      CodePageCase{"Western, undefined bytes kept", 1252, "\x81\x8d\x8f\x90\x9d",
+                                   "\u0081\u008d\u008f\u0090\u009d"},
+                      CodePageCase{"Western by its other number", 32769, "\x80\xe9", "€é"},
+                      CodePageCase{"Russian", 1251, "\xcf\xf0\xe8\xe2\xe5\xf2 \xa8\xb8",
+                                   "Привет Ёё"},
+                      CodePageCase{"Central European", 1250,
+                                   "\xa3\xf3"
+                                   "d\x9f",
+                                   "Łódź"},
+                      CodePageCase{"DOS Russian", 866, "\x8f\xe0\xa8\xa2\xa5\xe2", "Привет"},
+                      CodePageCase{"KOI8-R", 20866, "\xf0\xd2\xc9\xd7\xc5\xd4", "Привет"},
+                      CodePageCase{"Mac Cyrillic", 10007, "\x8f\xf0\xe8\xe2\xe5\xf2", "Привет"},
+                      CodePageCase{"Mac Roman", 32768, "Caf\x8e", "Café"}));
+
 TEST(XlsRecords, Biff5UnknownCodePageFailsTheOpen) {
     Book book;
     book.biff5 = true;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -51,6 +52,10 @@ TEST_F(FirstPage, FirstStartShowsTheDefaults) {
     EXPECT_EQ(form().loginPage()->fileEdit()->text(), QString());
     EXPECT_FALSE(form().loginPage()->keepDataCheck()->isChecked());
     EXPECT_FALSE(dataModule().connection.isOpen()) << "start-up never opens the connection";
+    // Drawn, not blank for want of an image plugin.
+    const auto pictures = form().findChildren<QLabel*>(QStringLiteral("imHeader"));
+    ASSERT_FALSE(pictures.isEmpty());
+    for (const QLabel* picture : pictures) EXPECT_FALSE(picture->pixmap().isNull());
 }
 
 TEST_F(FirstPage, StoredValuesAreShown) {

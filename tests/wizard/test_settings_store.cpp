@@ -16,6 +16,9 @@
 namespace wiztest {
 namespace {
 
+// The INI file: the registry key of the Windows build has no such failure to
+// stage.
+#ifndef Q_OS_WIN
 class UnwritableSettings : public WizardTest {
 protected:
     void TearDown() override {
@@ -50,6 +53,7 @@ TEST_F(UnwritableSettings, WarnOnceThenGoOnAndClose) {
     EXPECT_EQ(script.seen().size(), 2);
     EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().first().text.toStdString();
 }
+#endif
 
 }  // namespace
 }  // namespace wiztest
