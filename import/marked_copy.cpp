@@ -193,10 +193,10 @@ void WriteDataSheet(CopyWriter& out, sheet::Workbook& input, const RunState& sta
 
     const QHash<CellKey, QString> remarks = RemarksByCell(state);
     auto outcome = state.outcomes.begin();
-    // Finding the last row reads the whole sheet: the run has done it already.
-    const int lastRow =
-        std::max(state.lastRow >= 0 ? state.lastRow : input.lastRow(), sheet::kFirstDataRow - 1);
-    for (int row = sheet::kFirstDataRow; row <= lastRow; ++row) {
+    // Rows up to the last that holds a value, read in one forward pass.
+    int lastRow = sheet::kFirstDataRow - 1;
+    for (int row = sheet::kFirstDataRow; !input.endsBefore(row); ++row) {
+        lastRow = row;
         const int row0 = row - 1;
         bool any = false;
         for (int c = 1; c <= sheet::kColumnCount; ++c) {

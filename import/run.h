@@ -47,9 +47,6 @@ struct RunState {
     // One entry per handled row, in row order; rows after the stopping point
     // have none.
     std::vector<RowOutcome> outcomes;
-    // The last row of the sheet that holds a value, once the run has opened
-    // it (-1 before), so the copy need not scan the sheet for it again.
-    int lastRow = -1;
     DuplicateAnswer duplicateAnswer = DuplicateAnswer::Ask;
     // Set when the run found the end of the data; a run that ends without
     // it (Stop, an error) left rows behind, and its report says so.

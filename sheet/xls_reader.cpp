@@ -22,6 +22,13 @@ public:
     }
 
     CellValue cell(int row, int column) override { return sheet_->cell(row - 1, column - 1); }
+    // The rows were counted as the sheet was opened: exact, and cheap.
+    bool endsBefore(int row) override { return row > sheet_->lastRow(); }
+    SheetExtent extent() const override {
+        SheetExtent extent;
+        extent.statedLastRow = sheet_->lastRow();
+        return extent;
+    }
     int lastRow() override { return sheet_->lastRow(); }
 
 private:

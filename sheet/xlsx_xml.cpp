@@ -96,6 +96,10 @@ void XmlParser::suspend() {
     XML_StopParser(parser_, XML_TRUE);
 }
 
+qint64 XmlParser::byteIndex() const {
+    return qint64(XML_GetCurrentByteIndex(parser_));
+}
+
 XmlParser::Status XmlParser::finish(int status) {
     if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
     if (doctype_) {

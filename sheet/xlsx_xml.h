@@ -68,6 +68,8 @@ public:
     Status resume();
     // From inside a handler: pause after the current event.
     void suspend();
+    // From inside a handler: the offset in the part of the current event.
+    qint64 byteIndex() const;
 
     // Splits a qualified name and resolves its prefix against the
     // declarations in scope.

@@ -107,9 +107,11 @@ int Cells(const QStringList& args) {
     }
 
     try {
-        const int last = range.last >= 0 ? range.last : workbook->lastRow();
+        // Without a last row given, rows are printed until the data ends, in
+        // one forward pass over the sheet.
         std::string line;
-        for (int row = range.first; row <= last; ++row) {
+        for (int row = range.first;
+             range.last >= 0 ? row <= range.last : !workbook->endsBefore(row); ++row) {
             line = "{\"row\": " + std::to_string(row) + ", \"cells\": [";
             for (int column = 1; column <= sheet::kColumnCount; ++column) {
                 if (column > 1) line += ", ";

@@ -188,10 +188,17 @@ public:
     bool stopRequested() const override { return g_stopRequested; }
     void countersChanged(const import::CardCounters&) override {}
     void remarkAdded(const QString&, int) override {}
-    void progress(int rowsHandled, int rowsPresent) override {
+    void progress(const import::RunProgress& progress) override {
         if (!showProgress_) return;
-        const QString line =
-            QStringLiteral("\rОбработано строк: %1 из %2").arg(rowsHandled).arg(rowsPresent);
+        // Rows against the rows the sheet says it holds, else the share of
+        // the sheet read; blanks cover a longer line shown before.
+        const QString line = progress.rowsPresent >= 0
+                                 ? QStringLiteral("\rОбработано строк: %1 из %2      ")
+                                       .arg(progress.rowsHandled)
+                                       .arg(progress.rowsPresent)
+                                 : QStringLiteral("\rОбработано строк: %1 (%2%)      ")
+                                       .arg(progress.rowsHandled)
+                                       .arg(progress.share * 100 / import::RunProgress::kWhole);
         const QByteArray bytes = line.toUtf8();
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
         std::fflush(stderr);

@@ -103,7 +103,8 @@ TEST_P(RunTest, StopEndsTheRunBetweenRows) {
     EXPECT_EQ(count("PERSON"), 2);
     // Once at the start, once after each row.
     EXPECT_EQ(host_.pumps, 3);
-    const QList<std::pair<int, int>> progress = {{0, 4}, {1, 4}, {2, 4}};
+    // A stopped run is not at the end: its bar stays where the rows left it.
+    const QList<import::RunProgress> progress = {{0, 4, 0}, {1, 4, 250}, {2, 4, 500}};
     EXPECT_EQ(host_.progressCalls, progress);
 }
 
@@ -304,6 +305,50 @@ TEST_P(RunTest, ReportOfARunLineByLine) {
         "",
     };
     EXPECT_EQ(report.split(QStringLiteral("\r\n")), expected);
+}
+
+struct ProgressCase {
+    const char* file;  // in tests/data/extent: 120 cards as a program wrote them
+    int rowsPresent;   // what the bar counts against in the middle of the run
+    int rowsPresentAtEnd;
+};
+
+// The bar is sized without counting the rows first: by the sheet's own
+// range while it holds, else by the bytes read. Whatever the writer left
+// there, it never goes back, never passes the whole and is full at the end.
+TEST_P(RunTest, ProgressIsSizedAsTheSheetIsReadAndEndsFull) {
+    if (GetParam() != Engine::SQLite) GTEST_SKIP() << "the same on every engine";
+    const ProgressCase cases[] = {
+        {"xlsxwriter.xlsx", 120, 120},    {"libreoffice.xlsx", 120, 120},
+        {"xlwt.xls", 120, 120},           {"openpyxl-write-only.xlsx", -1, -1},  // no range at all
+        {"dimension-a1.xlsx", -1, -1},     // a streaming writer's "A1"
+        {"dimension-stale.xlsx", -1, -1},  // 40 rows said, 120 there
+    };
+    for (const ProgressCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        resetDatabase();
+        ScriptedHost host;
+        state_ = import::RunState{};
+        ASSERT_EQ(runFile(db(), QStringLiteral(SI_SOURCE_DIR "/tests/data/extent/") + c.file, host,
+                          state_),
+                  QString());
+        ASSERT_EQ(state_.counters.rowsRead, 120);
+        // At the start, after each row and at the end of the data.
+        ASSERT_EQ(host.progressCalls.size(), 122);
+        for (qsizetype i = 1; i < host.progressCalls.size(); ++i) {
+            const import::RunProgress& before = host.progressCalls[i - 1];
+            const import::RunProgress& now = host.progressCalls[i];
+            ASSERT_GE(now.share, before.share) << "call " << i;
+            ASSERT_LE(now.share, import::RunProgress::kWhole) << "call " << i;
+        }
+        const import::RunProgress middle = host.progressCalls[60];
+        EXPECT_EQ(middle.rowsHandled, 60);
+        EXPECT_EQ(middle.rowsPresent, c.rowsPresent);
+        EXPECT_GE(middle.share, 400) << "half the rows are half the sheet";
+        EXPECT_LE(middle.share, 600) << "half the rows are half the sheet";
+        EXPECT_EQ(host.progressCalls.back(),
+                  (import::RunProgress{120, c.rowsPresentAtEnd, import::RunProgress::kWhole}));
+    }
 }
 
 }  // namespace
