@@ -49,13 +49,11 @@ CellKey KeyOf(int row, int column) {
 
 QHash<CellKey, QString> RemarksByCell(const RunState& state) {
     QHash<CellKey, QString> cells;
-    const qsizetype count = std::min(state.remarks.size(), state.remarkPlaces.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString& line = state.remarks[i];
-        const QString text = line.mid(line.indexOf(u' ') + 1);
-        QString& cell = cells[KeyOf(state.remarkPlaces[i].row, state.remarkPlaces[i].column)];
+    for (qsizetype i = 0; i < state.remarks.size(); ++i) {
+        const RemarkPlace place = state.remarks.place(i);
+        QString& cell = cells[KeyOf(place.row, place.column)];
         if (!cell.isEmpty()) cell += u'\n';
-        cell += text;
+        cell += state.remarks.text(i);
     }
     return cells;
 }

@@ -240,19 +240,33 @@ void WriteJournalEvent(db::Connection& connection, import::ImportHost& host, con
     journal::WriteEvent(connection, event, object, details);
 }
 
-bool WriteReportFile(const QString& path, const QString& report, QString& error) {
+// The report is written a line at a time: a run with many remarks never
+// holds its whole text.
+void PrintReport(const import::RunState& state) {
+    import::WriteReport(state, [](const QString& line) {
+        const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+});
+std::fflush(stdout);
+}  // namespace
+
+bool WriteReportFile(const QString& path, const import::RunState& state, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = file.errorString();
         return false;
     }
-    const QByteArray bytes = ToAnsi(report);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    bool written = true;
+    import::WriteReport(state, [&](const QString& line) {
+        const QByteArray bytes = ToAnsi(line + QStringLiteral("\r\n"));
+    written = written && file.write(bytes) == bytes.size();
+});
+if (!written || !file.flush()) {
+    error = file.errorString();
+    return false;
 }
+return true;
+}  // namespace cli
 
 }  // namespace
 
@@ -347,10 +361,7 @@ int Import(const QStringList& args) {
     } else if (g_stopRequested) {
         state.stopCause = QStringLiteral("прервана по Ctrl+C");
     }
-    const QString report = import::BuildReport(state);
-    const QByteArray utf8 = report.toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
-    std::fflush(stdout);
+    PrintReport(state);
 
     int status = kExitOk;
     if (runError) {
@@ -362,7 +373,7 @@ int Import(const QStringList& args) {
     }
     if (options.reportFile) {
         QString error;
-        if (!WriteReportFile(*options.reportFile, report, error)) {
+        if (!WriteReportFile(*options.reportFile, state, error)) {
             PrintErr(QStringLiteral("Не удалось сохранить отчёт в файле \"%1\": %2")
                          .arg(*options.reportFile, error));
             status = kExitRunError;

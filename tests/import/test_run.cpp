@@ -47,7 +47,7 @@ TEST_P(RunTest, EndOfData) {
         ScriptedHost host;
         EXPECT_EQ(run(c.rows, host), QString());
         EXPECT_EQ(state_.counters.rowsRead, c.lines);
-        EXPECT_EQ(state_.remarks, c.remarks);
+        EXPECT_EQ(state_.remarks.lines(), c.remarks);
         EXPECT_EQ(count("PERSON"), c.lines);
     }
 }
@@ -76,7 +76,7 @@ TEST_P(RunTest, MissingMandatoryValueSkipsTheRowAndNamesTheFirst) {
         EXPECT_EQ(state_.counters.rowsRead, 3);
         EXPECT_EQ(state_.counters.rowsSkipped, 1);
         EXPECT_EQ(state_.counters.cardsAdded, 2);
-        EXPECT_EQ(state_.remarks,
+        EXPECT_EQ(state_.remarks.lines(),
                   QStringList{RemarkLine(3, remark::MandatoryMissing, c.namedColumn)});
         EXPECT_EQ(values("SELECT FAM FROM PERSON ORDER BY PERS_ID"),
                   (QStringList{"Фамилия1", "Фамилия3"}));
@@ -112,7 +112,7 @@ TEST_P(RunTest, StopBeforeTheFirstRowReadsNothing) {
     host_.stopAfterRows = 0;
     ASSERT_EQ(run({SheetRow{{1, QStringLiteral("без паспорта")}}}), QString());
     EXPECT_EQ(state_.counters.rowsRead, 0);
-    EXPECT_TRUE(state_.remarks.isEmpty());
+    EXPECT_TRUE(state_.remarks.lines().isEmpty());
 }
 
 TEST_P(RunTest, WorkbookThatCannotBeOpenedEndsTheRunWithCountersZero) {
@@ -156,7 +156,7 @@ TEST_P(RunTest, CellErrorInMidRowLeavesTheDatabaseAsBeforeThatRow) {
     EXPECT_EQ(state_.counters.postsAdded, 1);
     EXPECT_EQ(state_.counters.departmentsAdded, 1);
     EXPECT_EQ(host_.shownCounters.last().institutionsAdded, 1);
-    EXPECT_EQ(state_.remarks, QStringList{});
+    EXPECT_EQ(state_.remarks.lines(), QStringList{});
 }
 
 TEST_P(RunTest, DatabaseErrorInAnOverwriteKeepsTheOldCard) {
@@ -190,7 +190,7 @@ TEST_P(RunTest, DatabaseErrorInAnOverwriteKeepsTheOldCard) {
     EXPECT_EQ(state_.counters.cardsAdded, 1);
     EXPECT_EQ(state_.counters.cardsOverwritten, 0);
     // The card was left untouched: no remark says it was overwritten.
-    EXPECT_EQ(state_.remarks, QStringList{});
+    EXPECT_EQ(state_.remarks.lines(), QStringList{});
     EXPECT_NE(db().dump(), before);
 }
 
@@ -234,8 +234,8 @@ TEST_P(RunTest, DryRunCountsAndRemarksAsARealRunAndChangesNothing) {
     import::RunState wet;
     ASSERT_EQ(runOn(*real, second, realHost, wet), QString());
 
-    EXPECT_EQ(import::BuildReport(state_.counters, state_.remarks),
-              import::BuildReport(wet.counters, wet.remarks));
+    EXPECT_EQ(import::BuildReport(state_.counters, state_.remarks.lines()),
+              import::BuildReport(wet.counters, wet.remarks.lines()));
     EXPECT_EQ(state_.counters.rowsRead, 4);
     EXPECT_EQ(state_.counters.cardsOverwritten, 1);
     EXPECT_EQ(state_.counters.duplicatesIgnored, 1);
@@ -263,7 +263,7 @@ TEST_P(RunTest, CountersAndRemarkCountAreShownAsTheyChange) {
     ASSERT_EQ(run({With(Card(1), {{4, QString()}, {3, QStringLiteral("Петровна")}}),
                    With(Card(2), {{1, QString()}})}),
               QString());
-    EXPECT_EQ(host_.remarkLines, state_.remarks);
+    EXPECT_EQ(host_.remarkLines, state_.remarks.lines());
     EXPECT_EQ(host_.remarkCounts, (QList<int>{1, 2}));
     ASSERT_FALSE(host_.shownCounters.isEmpty());
     const import::CardCounters& last = host_.shownCounters.last();
@@ -282,7 +282,7 @@ TEST_P(RunTest, ReportOfARunLineByLine) {
                    With(Card(2), {{3, QString()}}), Card(3),
                    With(Card(4), {{1, QString(51, u'ф')}}), SheetRow{{2, "Имя"}}}),
               QString());
-    const QString report = import::BuildReport(state_.counters, state_.remarks);
+    const QString report = import::BuildReport(state_.counters, state_.remarks.lines());
     const QStringList expected = {
         "СТАТИСТИКА",
         "",

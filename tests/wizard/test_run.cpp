@@ -97,7 +97,7 @@ TEST_P(RunEngines, CountersLabelsProgressAndReport) {
     EXPECT_TRUE(p.stopButton()->isEnabled());
 
     const QString report = form().reportText();
-    EXPECT_EQ(report, import::BuildReport(c, form().runState().remarks));
+    EXPECT_EQ(report, import::BuildReport(c, form().runState().remarks.lines()));
     EXPECT_TRUE(report.startsWith(QStringLiteral("СТАТИСТИКА\r\n\r\nсчитано строк: 6\r\n")));
     EXPECT_TRUE(report.contains(
         QStringLiteral("4 Строка не записана - отсутствует обязательное значение \"Фамилия\"")));
