@@ -76,6 +76,7 @@ public:
     XmlName resolve(std::string_view qualified, bool isAttribute) const;
 
 private:
+    XmlName resolveElement(const char* qualified) const;
     Status finish(int status);
     [[noreturn]] void throwParseError();
     void start(const char* name, const char** attributes);

@@ -14,9 +14,9 @@ namespace {
 constexpr int kChunkBytes = 1 << 16;
 
 void OnStart(void* data, const char* name, const char**) {
-    // Names come as "namespace-uri|local" with namespace processing on.
-    const char* local = std::strrchr(name, '|');
-    local = local ? local + 1 : name;
+    // "c", or "x:c" when the writer gave the namespace a prefix.
+    const char* colon = std::strchr(name, ':');
+    const char* local = colon ? colon + 1 : name;
     if (local[0] == 'c' && local[1] == '\0') ++*static_cast<long long*>(data);
 }
 
@@ -24,7 +24,7 @@ void OnStart(void* data, const char* name, const char**) {
 
 int main() {
     long long cells = 0;
-    XML_Parser parser = XML_ParserCreateNS(nullptr, '|');
+    XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUserData(parser, &cells);
     XML_SetStartElementHandler(parser, OnStart);
     for (;;) {
