@@ -41,20 +41,19 @@ LoginResult CheckLogin(db::Connection& connection, const QString& login, const Q
     const QString upperLogin = login.toUpper();
     try {
         db::Query query(connection, db::Query::Params::On);
-        query.open(QString::fromUtf8(db::sql::SelectUserByLogin) + db::QuotedText(upperLogin));
+        query.open(db::Name(db::sql::SelectUserByLogin) + db::QuotedText(upperLogin));
         if (query.isEmpty()) return result(LoginOutcome::UnknownUser);
 
         const QString digest = QString::fromLatin1(MD5String(ToAnsi(upperLogin + password)));
-        if (digest != query.asText(QString::fromUtf8(db::col::Hash))) {
+        if (digest != query.asText(db::Name(db::col::Hash))) {
             // The typed text stays out of the journal: a near-miss password
             // is as good as the password itself.
-            journal::WriteEvent(connection, QString::fromUtf8(journal::kFailedLogin), QString(),
-                                {QString::fromUtf8(journal::kWrongPasswordDetail)});
+            journal::WriteEvent(connection, journal::kFailedLogin, QString(),
+                                {journal::kWrongPasswordDetail});
             return result(LoginOutcome::WrongPassword);
         }
-        if (!query.asBool(QString::fromUtf8(db::col::RLogin)))
-            return result(LoginOutcome::NoLoginRight);
-        if (!query.asBool(QString::fromUtf8(db::col::RImport))) {
+        if (!query.asBool(db::Name(db::col::RLogin))) return result(LoginOutcome::NoLoginRight);
+        if (!query.asBool(db::Name(db::col::RImport))) {
             return result(LoginOutcome::NoImportRight);
         }
         return result(LoginOutcome::Passed);

@@ -22,7 +22,7 @@ namespace settings {
 namespace {
 
 // The provider property that takes the database password.
-constexpr const char* kPasswordProperty = "Jet OLEDB:Database Password";
+const QString kPasswordProperty = QStringLiteral("Jet OLEDB:Database Password");
 
 // Opens the settings store; it closes (and writes what was set) when the
 // object goes.
@@ -43,11 +43,11 @@ std::unique_ptr<QSettings> OpenStore() {
 #endif
 }
 
-QString Key(const char* section, const char* name) {
-    return QString::fromUtf8(section) + u'/' + QString::fromUtf8(name);
+QString Key(const QString& section, const QString& name) {
+    return section + u'/' + name;
 }
 
-QVariant Read(const char* section, const char* name) {
+QVariant Read(const QString& section, const QString& name) {
     return OpenStore()->value(Key(section, name));
 }
 
@@ -75,18 +75,18 @@ void ReportWriteFailure(const QString& key, const QString& where, const QString&
 #ifndef Q_OS_WIN
 // The line QSettings itself would write for the value, so that it reads the
 // value back as it was given.
-QByteArray EncodedLine(const char* name, const QVariant& value) {
+QByteArray EncodedLine(const QString& name, const QVariant& value) {
     QTemporaryDir folder;
     if (!folder.isValid()) return QByteArray();
     const QString path = folder.filePath(QStringLiteral("value.ini"));
     {
         QSettings encoder(path, QSettings::IniFormat);
-        encoder.setValue(QString::fromUtf8(name), value);
+        encoder.setValue(name, value);
         encoder.sync();
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QByteArray();
-    const QByteArray prefix = QByteArray(name) + '=';
+    const QByteArray prefix = name.toUtf8() + '=';
     for (QByteArray line : file.readAll().split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
         if (line.startsWith(prefix)) return line;
@@ -95,9 +95,9 @@ QByteArray EncodedLine(const char* name, const QVariant& value) {
 }
 #endif
 
-void Write(const char* section, const char* name, const QVariant& value) {
+void Write(const QString& section, const QString& name, const QVariant& value) {
     // The connection belongs to the host program; it is only read here.
-    Q_ASSERT(QByteArray(section) != key::SectionConnection);
+    Q_ASSERT(section != key::SectionConnection);
     const QString key = Key(section, name);
 #ifdef Q_OS_WIN
     const std::unique_ptr<QSettings> store = OpenStore();
@@ -133,8 +133,7 @@ void Write(const char* section, const char* name, const QVariant& value) {
         ReportWriteFailure(key, path, QStringLiteral("Не удалось подготовить значение."));
         return;
     }
-    const QByteArray changed =
-        SetIniValue(text, QString::fromUtf8(section), QString::fromUtf8(name), line);
+    const QByteArray changed = SetIniValue(text, section, name, line);
     if (info.exists() && changed == text) return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(changed) != changed.size() ||
@@ -202,7 +201,9 @@ QString TextValue(const QVariant& value, const QString& defaultValue) {
 
 db::ConnectionOptions ReadConnectionOptions() {
     const std::unique_ptr<QSettings> store = OpenStore();
-    auto read = [&](const char* name) { return store->value(Key(key::SectionConnection, name)); };
+    auto read = [&](const QString& name) {
+        return store->value(Key(key::SectionConnection, name));
+    };
     db::ConnectionOptions options;
     options.connectionString = TextValue(read(key::ConnectionString), QString());
     options.prompt = BooleanValue(read(key::ConnectionPrompt), false);
@@ -241,7 +242,7 @@ void ApplyDatabasePassword(db::Connection& connection) {
         return;
     }
     try {
-        connection.setProviderProperty(QString::fromUtf8(kPasswordProperty), password);
+        connection.setProviderProperty(kPasswordProperty, password);
     } catch (...) {
         // A provider without the property: the connection works without it.
     }
@@ -254,7 +255,7 @@ bool LoadConnectionSettings(db::Connection& connection) {
 }
 
 QString GetLastLogin() {
-    return TextValue(Read(key::SectionCommon, key::LastLogin), QString::fromUtf8(kDefaultLogin));
+    return TextValue(Read(key::SectionCommon, key::LastLogin), kDefaultLogin);
 }
 
 void SetLastLogin(const QString& login) {

@@ -15,24 +15,24 @@
 namespace settings {
 
 namespace key {
-inline constexpr const char* SectionConnection = "CONNECTION";
-inline constexpr const char* SectionCommon = "COMMON";
-inline constexpr const char* SectionOwn = "SheetIntake";
-inline constexpr const char* ConnectionString = "CONNECTION_STRING";
-inline constexpr const char* ConnectionPrompt = "CONNECTION_PROMPT";
-inline constexpr const char* ConnectionTimeout = "CONNECTION_TIMEOUT";
-inline constexpr const char* CommandTimeout = "COMMAND_TIMEOUT";
-inline constexpr const char* LastLogin = "LAST_LOGIN";
-inline constexpr const char* FileName = "FileName";
-inline constexpr const char* KeepData = "KeepData";
+inline const QString SectionConnection = QStringLiteral("CONNECTION");
+inline const QString SectionCommon = QStringLiteral("COMMON");
+inline const QString SectionOwn = QStringLiteral("SheetIntake");
+inline const QString ConnectionString = QStringLiteral("CONNECTION_STRING");
+inline const QString ConnectionPrompt = QStringLiteral("CONNECTION_PROMPT");
+inline const QString ConnectionTimeout = QStringLiteral("CONNECTION_TIMEOUT");
+inline const QString CommandTimeout = QStringLiteral("COMMAND_TIMEOUT");
+inline const QString LastLogin = QStringLiteral("LAST_LOGIN");
+inline const QString FileName = QStringLiteral("FileName");
+inline const QString KeepData = QStringLiteral("KeepData");
 // A file whose first line is the host database's password (written by the
 // installer, never by the program).
-inline constexpr const char* DatabasePasswordFile = "DatabasePasswordFile";
+inline const QString DatabasePasswordFile = QStringLiteral("DatabasePasswordFile");
 }  // namespace key
 
 inline constexpr int kDefaultConnectionTimeout = 150;
 inline constexpr int kDefaultCommandTimeout = 300;
-inline constexpr const char* kDefaultLogin = "ADMIN";
+inline const QString kDefaultLogin = QStringLiteral("ADMIN");
 
 // The CONNECTION section as the settings store holds it.
 db::ConnectionOptions ReadConnectionOptions();

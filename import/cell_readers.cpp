@@ -172,8 +172,8 @@ int ReadCommissariat(RowContext& ctx, ColumnNo column) {
     query.open(db::WithKey(db::sql::SelectKovkById, v));
     if (!query.isEmpty()) return v;
     query.close();
-    query.open(QString::fromUtf8(db::sql::SelectKovkIds));
-    const int smallest = query.isEmpty() ? 0 : query.asInteger(QString::fromUtf8(db::col::OvkId));
+    query.open(db::Name(db::sql::SelectKovkIds));
+    const int smallest = query.isEmpty() ? 0 : query.asInteger(db::Name(db::col::OvkId));
     query.close();
     AddRemark(ctx, remark::NotInSet, column);
     return smallest;

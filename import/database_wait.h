@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The run's side of a wait for a database that another program holds
 // locked: the operator learns of it once it passes a second, the window stays
 // alive, Stop ends it, and it ends by itself at the command timeout.
@@ -39,7 +41,7 @@ private:
 };
 
 // The notice of a run waiting for a locked database.
-inline constexpr const char* kDatabaseWaiting =
-    "База данных занята другой программой. Импорт ждёт её освобождения...";
+inline const QString kDatabaseWaiting =
+    QStringLiteral("База данных занята другой программой. Импорт ждёт её освобождения...");
 
 }  // namespace import

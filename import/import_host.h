@@ -49,6 +49,8 @@ public:
     virtual bool keepData() const = 0;
     // True once Stop has been confirmed (the Stop button is disabled).
     virtual bool stopRequested() const = 0;
+    // Why a run ended by Stop, for the report (empty: it was just stopped).
+    virtual QString stopCause() const { return QString(); }
 
     // A counter changed: set the value labels.
     virtual void countersChanged(const CardCounters& counters) = 0;

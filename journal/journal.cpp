@@ -32,11 +32,11 @@ void SetNotifier(Notifier notifier) {
 
 void WriteEvent(db::Connection& connection, const QString& eventText, const QString& objectText,
                 const QStringList& details) {
-    const QString object = objectText.isEmpty() ? QString::fromUtf8(kDefaultObject) : objectText;
+    const QString object = objectText.isEmpty() ? kDefaultObject : objectText;
     QString failure;
     try {
         db::Query query(connection);
-        query.open(QString::fromUtf8(db::sql::SelectEventNone));
+        query.open(db::Name(db::sql::SelectEventNone));
         query.append();
         query.set(db::Name(db::col::EventType), eventText);
         query.set(db::Name(db::col::EventObject), CutText(object, kObjectMaxLength));
@@ -46,7 +46,7 @@ void WriteEvent(db::Connection& connection, const QString& eventText, const QStr
         query.close();
 
         if (!details.isEmpty()) {
-            query.open(QString::fromUtf8(db::sql::SelectEventDetailNone));
+            query.open(db::Name(db::sql::SelectEventDetailNone));
             for (const QString& detail : details) {
                 query.append();
                 query.set(db::Name(db::col::EventId), eventId);
@@ -64,8 +64,7 @@ void WriteEvent(db::Connection& connection, const QString& eventText, const QStr
         failure = QStringLiteral("неизвестная ошибка");
     }
     const Notifier notifier = CurrentNotifier();
-    notifier(QString::fromUtf8(kNoticeTitle),
-             QString::fromUtf8(kNoticePrefix) + eventText + u'\r' + failure);
+    notifier(kNoticeTitle, kNoticePrefix + eventText + u'\r' + failure);
 }
 
 }  // namespace journal

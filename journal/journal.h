@@ -10,18 +10,18 @@ class Connection;
 
 namespace journal {
 
-inline constexpr const char* kDefaultObject = "Система";
+inline const QString kDefaultObject = QStringLiteral("Система");
 inline constexpr int kObjectMaxLength = 50;
-inline constexpr const char* kNoticeTitle = "Журнал событий";
-inline constexpr const char* kNoticePrefix = "Невозможно записать событие: ";
+inline const QString kNoticeTitle = QStringLiteral("Журнал событий");
+inline const QString kNoticePrefix = QStringLiteral("Невозможно записать событие: ");
 
 // Event texts and details the program writes.
-inline constexpr const char* kLogin = "Вход в систему.";
-inline constexpr const char* kLoginObject = "SheetIntake";
-inline constexpr const char* kFailedLogin = "Неудачная попытка входа в систему.";
-inline constexpr const char* kWrongPasswordDetail = "Неверный пароль: ********";
-inline constexpr const char* kLogout = "Выход из системы.";
-inline constexpr const char* kLogoutDetail = "Причина: Закрытие программы SheetIntake.";
+inline const QString kLogin = QStringLiteral("Вход в систему.");
+inline const QString kLoginObject = QStringLiteral("SheetIntake");
+inline const QString kFailedLogin = QStringLiteral("Неудачная попытка входа в систему.");
+inline const QString kWrongPasswordDetail = QStringLiteral("Неверный пароль: ********");
+inline const QString kLogout = QStringLiteral("Выход из системы.");
+inline const QString kLogoutDetail = QStringLiteral("Причина: Закрытие программы SheetIntake.");
 
 // Where the failure notice goes: the wizard shows a system message box
 // titled kNoticeTitle, the CLI writes standard error.

@@ -31,7 +31,7 @@ public:
         setDefaultButton(QMessageBox::Yes);
         setEscapeButton(QMessageBox::No);
 
-        forAll_ = new QCheckBox(QString::fromUtf8(msg::kForAll), this);
+        forAll_ = new QCheckBox(msg::kForAll, this);
         forAll_->setObjectName(QStringLiteral("cbForAll"));
         forAll_->adjustSize();
         // Added last: the message box rebuilds its layout when its parts

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "app/import_session.h"
 #include "db/connection.h"
 
 namespace wizard {
@@ -24,6 +25,8 @@ public:
     void configureConnection();
 
     db::Connection connection;
+    // The operator's session on that connection: login, run, exit.
+    ImportSession session{connection};
 
     // Runs the open dialog at the given file and its folder; the chosen file,
     // or a null text when the operator cancels.

@@ -1,7 +1,6 @@
 #include "wizard/fields_page.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -9,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "sheet/columns.h"
-#include "wizard/header_band.h"
+#include "wizard/page_frame.h"
 #include "wizard/widget_factory.h"
 
 namespace wizard {
@@ -59,16 +58,8 @@ FieldsPage::FieldsPage(QWidget* parent) : QWidget(parent) {
     list->addLayout(side, 1, 1);
     list->setColumnStretch(0, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(closeButton_);
-    bottom->addStretch(1);
-    bottom->addWidget(nextButton_);
-
-    auto* page = new QVBoxLayout(this);
-    page->addWidget(new HeaderBand(this));
-    page->addLayout(list, 1);
-    page->addWidget(NewSeparator(this));
-    page->addLayout(bottom);
+    LayOutPage(this, {true, {closeButton_}, {nextButton_}},
+               [&](QVBoxLayout* page) { page->addLayout(list, 1); });
 
     setTabOrder(fieldList_, checkAllButton_);
     setTabOrder(checkAllButton_, uncheckAllButton_);

@@ -16,7 +16,7 @@ constexpr int kPictureWidth = 113;
 constexpr int kPictureHeight = 80;
 constexpr int kDescriptionPointSize = 10;
 
-const char* const kTitle = "Первичное наполнение картотеки сотрудников";
+const QString kTitle = QStringLiteral("Первичное наполнение картотеки сотрудников");
 const char* const kDescription =
     "Программа предназначена для первичного наполнения данными картотеки сотрудников и "
     "сопутствующих справочников в базе данных для программы \"Вельмор 3.75\" из файлов типа "
@@ -31,7 +31,7 @@ HeaderBand::HeaderBand(QWidget* parent) : QWidget(parent) {
     picture->setPixmap(QIcon(QStringLiteral(":/wizard/images/header.svg"))
                            .pixmap(QSize(kPictureWidth, kPictureHeight)));
 
-    auto* title = new QLabel(QString::fromUtf8(kTitle), this);
+    auto* title = new QLabel(kTitle, this);
     title->setObjectName(QStringLiteral("laTitle"));
     QFont bold = title->font();
     bold.setBold(true);

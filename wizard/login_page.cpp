@@ -2,14 +2,13 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValidator>
 
-#include "wizard/header_band.h"
+#include "wizard/page_frame.h"
 #include "wizard/widget_factory.h"
 
 namespace wizard {
@@ -69,17 +68,10 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(2, 2);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(closeButton_);
-    bottom->addStretch(1);
-    bottom->addWidget(nextButton_);
-
-    auto* page = new QVBoxLayout(this);
-    page->addWidget(new HeaderBand(this));
-    page->addLayout(fields);
-    page->addStretch(1);
-    page->addWidget(NewSeparator(this));
-    page->addLayout(bottom);
+    LayOutPage(this, {true, {closeButton_}, {nextButton_}}, [&](QVBoxLayout* page) {
+        page->addLayout(fields);
+        page->addStretch(1);
+    });
 
     setTabOrder(loginEdit_, passwordEdit_);
     setTabOrder(passwordEdit_, fileEdit_);

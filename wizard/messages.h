@@ -1,17 +1,19 @@
 #pragma once
 
+#include <QString>
+
 // What the wizard says to the operator.
 
 namespace wizard::msg {
 
-inline constexpr const char* kFormCaption = "SheetIntake, ver. 1.2";
-inline constexpr const char* kFileNotFound = "Входной файл не найден!";
-inline constexpr const char* kCannotOpenWorkbook = "Не удалось открыть файл электронной таблицы!";
-inline constexpr const char* kConfirmStop = "Прервать процесс наполнения картотеки сотрудников?";
-inline constexpr const char* kConfirmClose = "Вы действительно хотите закрыть программу?";
-inline constexpr const char* kReportCopied =
-    "Отчёт о проделанной работе скопирован в буфер обмена.";
-inline constexpr const char* kReportSavedPrefix = "Отчёт о проделанной работе сохранён в файле ";
-inline constexpr const char* kForAll = "Для всех";
+inline const QString kFormCaption = QStringLiteral("SheetIntake, ver. 1.2");
+inline const QString kConfirmStop =
+    QStringLiteral("Прервать процесс наполнения картотеки сотрудников?");
+inline const QString kConfirmClose = QStringLiteral("Вы действительно хотите закрыть программу?");
+inline const QString kReportCopied =
+    QStringLiteral("Отчёт о проделанной работе скопирован в буфер обмена.");
+inline const QString kReportSavedPrefix =
+    QStringLiteral("Отчёт о проделанной работе сохранён в файле ");
+inline const QString kForAll = QStringLiteral("Для всех");
 
 }  // namespace wizard::msg

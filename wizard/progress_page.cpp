@@ -1,14 +1,13 @@
 #include "wizard/progress_page.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "wizard/header_band.h"
+#include "wizard/page_frame.h"
 #include "wizard/widget_factory.h"
 
 namespace wizard {
@@ -19,7 +18,8 @@ constexpr int kProcessPointSize = 10;
 // Room for the largest count a sheet can give, so that a new value never
 // changes a label's size and the page is never laid out again for it.
 const char* const kWidestValue = "00000000";
-const char* const kDatabaseWaiting = "База данных занята другой программой, ожидание...";
+const QString kDatabaseWaiting =
+    QStringLiteral("База данных занята другой программой, ожидание...");
 
 }  // namespace
 
@@ -74,24 +74,18 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent) {
 
     databaseWaitingLabel_ = NewLabel("", "laDatabaseWaiting", this);
     // Its place kept while empty, so that showing it lays nothing out again.
-    databaseWaitingLabel_->setFixedSize(databaseWaitingLabel_->fontMetrics().horizontalAdvance(
-                                            QString::fromUtf8(kDatabaseWaiting)) +
-                                            8,
-                                        databaseWaitingLabel_->fontMetrics().height());
+    databaseWaitingLabel_->setFixedSize(
+        databaseWaitingLabel_->fontMetrics().horizontalAdvance(kDatabaseWaiting) + 8,
+        databaseWaitingLabel_->fontMetrics().height());
 
     stopButton_ = NewButton("Стоп", "pbStop", this);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(stopButton_);
-    bottom->addStretch(1);
-
-    auto* page = new QVBoxLayout(this);
-    page->addWidget(statusLabel_);
-    page->addLayout(counters);
-    page->addWidget(rowsBar_);
-    page->addWidget(databaseWaitingLabel_);
-    page->addStretch(1);
-    page->addWidget(NewSeparator(this));
-    page->addLayout(bottom);
+    LayOutPage(this, {false, {stopButton_}, {}}, [&](QVBoxLayout* page) {
+        page->addWidget(statusLabel_);
+        page->addLayout(counters);
+        page->addWidget(rowsBar_);
+        page->addWidget(databaseWaitingLabel_);
+        page->addStretch(1);
+    });
 }
 
 void ProgressPage::showCounters(const import::CardCounters& c) {
@@ -110,7 +104,7 @@ void ProgressPage::showRemarkCount(int count) {
 }
 
 void ProgressPage::showDatabaseWaiting(bool waiting) {
-    databaseWaitingLabel_->setText(waiting ? QString::fromUtf8(kDatabaseWaiting) : QString());
+    databaseWaitingLabel_->setText(waiting ? kDatabaseWaiting : QString());
 }
 
 void ProgressPage::showProgress(const import::RunProgress& progress) {

@@ -36,8 +36,7 @@ void WriteReportFile(const QString& path, const QString& report) {
 
 QString SavedNotice(const QString& path) {
     const QString full = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    return QString::fromUtf8(msg::kReportSavedPrefix) + QLatin1Char('"') + full +
-           QStringLiteral("\".");
+    return msg::kReportSavedPrefix + QLatin1Char('"') + full + QStringLiteral("\".");
 }
 
 }  // namespace wizard

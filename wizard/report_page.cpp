@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "wizard/header_band.h"
+#include "wizard/page_frame.h"
 #include "wizard/widget_factory.h"
 
 namespace wizard {
@@ -38,16 +38,11 @@ ReportPage::ReportPage(QWidget* parent) : QWidget(parent) {
     memoButtons->addWidget(saveButton_);
     memoButtons->addStretch(1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(closeButton_);
-
-    auto* page = new QVBoxLayout(this);
-    page->addWidget(reportLabel_);
-    page->addWidget(reportEdit_, 1);
-    page->addLayout(memoButtons);
-    page->addWidget(NewSeparator(this));
-    page->addLayout(bottom);
+    LayOutPage(this, {false, {}, {closeButton_}}, [&](QVBoxLayout* page) {
+        page->addWidget(reportLabel_);
+        page->addWidget(reportEdit_, 1);
+        page->addLayout(memoButtons);
+    });
 }
 
 void ReportPage::appendRemark(const QString& line) {

@@ -13,7 +13,6 @@
 #include <cmath>
 
 #include "app/settings.h"
-#include "journal/journal.h"
 #include "wizard/click_guard.h"
 #include "wizard/data_module.h"
 #include "wizard/dialogs/message_boxes.h"
@@ -55,7 +54,7 @@ WizardWindow::WizardWindow(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("fmMain"));
-    setWindowTitle(QString::fromUtf8(msg::kFormCaption));
+    setWindowTitle(msg::kFormCaption);
     setFont(FormFont(font()));
 
     pages_ = new QStackedWidget(this);
@@ -154,8 +153,7 @@ void WizardWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void WizardWindow::onStop() {
-    if (dialogs::ConfirmBox(QString::fromUtf8(msg::kConfirmStop)))
-        progressPage_->stopButton()->setEnabled(false);
+    if (dialogs::ConfirmBox(msg::kConfirmStop)) progressPage_->stopButton()->setEnabled(false);
 }
 
 void WizardWindow::onClose() {
@@ -193,16 +191,13 @@ void WizardWindow::confirmClose(bool& canClose) {
         onStop();
         return;
     }
-    canClose = dialogs::ConfirmBox(QString::fromUtf8(msg::kConfirmClose));
+    canClose = dialogs::ConfirmBox(msg::kConfirmClose);
 }
 
 void WizardWindow::onClosed() {
     settings::SaveKeepData(loginPage_->keepDataCheck()->isChecked());
     settings::SaveFileName(loginPage_->fileEdit()->text());
-    if (pages_->currentWidget() != loginPage_) {
-        journal::WriteEvent(dataModule_->connection, QString::fromUtf8(journal::kLogout), QString(),
-                            {QString::fromUtf8(journal::kLogoutDetail)});
-    }
+    if (dataModule_) dataModule_->session.end();
 }
 
 }  // namespace wizard

@@ -49,7 +49,6 @@ public:
     void onClosed();
     void onCopyReport();
     void onSaveReport();
-    void buildReport();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -58,7 +57,6 @@ protected:
 private:
     void nextOnLoginPage();
     void nextOnFieldsPage();
-    void runImport();
     void showPage(QWidget* page, QWidget* focus);
     PageButtons currentButtons() const;
     void connectHandlers();

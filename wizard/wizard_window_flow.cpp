@@ -1,24 +1,20 @@
 // The two Next steps of the wizard: from page 1 to the field page, and from
-// the field page through the import run to the report.
+// the field page through the import session's run to the report.
 
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <optional>
 
-#include "app/login_check.h"
+#include "app/import_session.h"
 #include "app/settings.h"
-#include "journal/journal.h"
-#include "support/error.h"
 #include "wizard/data_module.h"
 #include "wizard/dialogs/message_boxes.h"
 #include "wizard/fields_page.h"
 #include "wizard/login_page.h"
-#include "wizard/messages.h"
 #include "wizard/progress_page.h"
 #include "wizard/report_page.h"
-#include "wizard/trial_open.h"
 #include "wizard/wizard_import_host.h"
 #include "wizard/wizard_window.h"
 
@@ -33,25 +29,14 @@ void WizardWindow::onNext() {
 
 void WizardWindow::nextOnLoginPage() {
     const QString path = loginPage_->fileEdit()->text();
-    // A link counts as the file it points to; a folder is no input file.
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.exists() || !file.isFile()) {
-        dialogs::ErrorBox(QString::fromUtf8(msg::kFileNotFound));
-        return;
-    }
-    if (IsDatabaseFile(path, dataModule_->connection)) {
-        dialogs::ErrorBox(QString::fromUtf8(msg::kCannotOpenWorkbook),
-                          QStringLiteral("Это файл базы данных: %1").arg(path));
-        return;
-    }
-    if (const QString cause = TrialOpen(path); !cause.isEmpty()) {
-        dialogs::ErrorBox(QString::fromUtf8(msg::kCannotOpenWorkbook), cause);
+    if (const std::optional<Refusal> refusal = dataModule_->session.checkInputFile(path)) {
+        dialogs::ErrorBox(refusal->message, refusal->cause);
         return;
     }
 
     const QString login = loginPage_->loginEdit()->text();
     const LoginResult result =
-        CheckLogin(dataModule_->connection, login, loginPage_->passwordEdit()->text());
+        dataModule_->session.logIn(login, loginPage_->passwordEdit()->text());
     if (result.outcome != LoginOutcome::Passed) {
         // The database's own words say why it refused (no such file, the
         // server not answering); a wrong password needs none.
@@ -73,31 +58,13 @@ void WizardWindow::nextOnLoginPage() {
 
 void WizardWindow::nextOnFieldsPage() {
     showPage(progressPage_, progressPage_->stopButton());
-    journal::WriteEvent(dataModule_->connection, QString::fromUtf8(journal::kLogin),
-                        QString::fromUtf8(journal::kLoginObject), {});
-    runImport();
-    buildReport();
-    showPage(reportPage_, reportPage_->closeButton());
-}
-
-void WizardWindow::runImport() {
     WizardImportHost host(*loginPage_, *fieldsPage_, *progressPage_, *reportPage_);
-    // An error ends the run; the operator reads its own text, and the report
-    // still shows what was done before it.
-    try {
-        import::RunImport(dataModule_->connection, host, state_);
-    } catch (const AppError& e) {
-        state_.stopCause = e.message();
-    } catch (const std::exception& e) {
-        state_.stopCause = QString::fromLocal8Bit(e.what());
-    }
+    const SessionRun run = dataModule_->session.run(host, state_);
     host.finish();
-    if (!state_.stopCause.isEmpty()) dialogs::ErrorBox(state_.stopCause);
-}
-
-void WizardWindow::buildReport() {
+    if (!run.error.isEmpty()) dialogs::ErrorBox(run.error);
     report_ = import::BuildReport(state_);
     reportPage_->showReport(report_);
+    showPage(reportPage_, reportPage_->closeButton());
 }
 
 }  // namespace wizard

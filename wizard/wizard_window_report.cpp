@@ -2,19 +2,19 @@
 
 #include <QDir>
 
+#include "app/trial_open.h"
 #include "support/error.h"
 #include "wizard/data_module.h"
 #include "wizard/messages.h"
 #include "wizard/notices.h"
 #include "wizard/report_actions.h"
-#include "wizard/trial_open.h"
 #include "wizard/wizard_window.h"
 
 namespace wizard {
 
 void WizardWindow::onCopyReport() {
     CopyReport(report_);
-    ShowNotice(QString::fromUtf8(msg::kReportCopied));
+    ShowNotice(msg::kReportCopied);
 }
 
 void WizardWindow::onSaveReport() {

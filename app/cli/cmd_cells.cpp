@@ -1,8 +1,10 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "sheet/column_cell.h"
 #include "sheet/columns.h"
@@ -13,12 +15,12 @@ namespace cli {
 
 namespace {
 
-const char* const kCellsUsage =
+const QString kCellsUsage = QStringLiteral(
     "Использование: sheetintake-cli cells [--rows ПЕРВАЯ-ПОСЛЕДНЯЯ] ФАЙЛ\n"
     "  Печатает по строке JSON на каждую строку листа: {\"row\": N, \"cells\": [...]},\n"
     "  60 значений ячеек так, как их читает импорт; null — значение ошибки,\n"
     "  {\"formula\": null} — формула, результат которой в файле не сохранён.\n"
-    "  По умолчанию строки со 2-й до последней непустой.\n";
+    "  По умолчанию строки со 2-й до последней непустой.\n");
 
 // Appends the code point as UTF-8; a surrogate standing alone as U+FFFD.
 void AppendUtf8(std::string& out, char32_t c) {
@@ -89,7 +91,7 @@ void AppendJsonString(std::string& out, const QString& text) {
 int UsageError(const QString& problem) {
     QTextStream err(stderr);
     if (!problem.isEmpty()) err << problem << '\n';
-    err << QString::fromUtf8(kCellsUsage);
+    err << kCellsUsage;
     return kExitNothingRan;
 }
 
@@ -114,22 +116,23 @@ bool ParseRange(const QString& text, RowRange& range) {
 }  // namespace
 
 int Cells(const QStringList& args) {
-    RowRange range;
-    QString path;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--rows") || arg.startsWith(QLatin1String("--rows="))) {
-            const QString value = arg.contains(u'=')    ? arg.section(u'=', 1)
-                                  : i + 1 < args.size() ? args[++i]
-                                                        : QString();
-            if (!ParseRange(value, range))
-                return UsageError(QStringLiteral("Неверный диапазон строк «%1».").arg(value));
-        } else if (arg.startsWith(QLatin1String("--")) || !path.isEmpty()) {
-            return UsageError(QStringLiteral("Лишний параметр «%1».").arg(arg));
-        } else {
-            path = arg;
-        }
+    const QCommandLineOption rowsOption(QStringLiteral("rows"), QString(),
+                                        QStringLiteral("ПЕРВАЯ-ПОСЛЕДНЯЯ"));
+    QCommandLineParser parser;
+    if (const std::optional<ArgumentFault> fault = ParseArguments(parser, {rowsOption}, args)) {
+        // --rows with nothing after it is a range left empty.
+        if (fault->kind == ArgumentFault::Kind::MissingValue)
+            return UsageError(QStringLiteral("Неверный диапазон строк «»."));
+        return UsageError(QStringLiteral("Лишний параметр «%1».").arg(fault->argument));
     }
+    RowRange range;
+    for (const QString& value : parser.values(rowsOption)) {
+        if (!ParseRange(value, range))
+            return UsageError(QStringLiteral("Неверный диапазон строк «%1».").arg(value));
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) return UsageError(QStringLiteral("Лишний параметр «%1».").arg(files[1]));
+    const QString path = files.value(0);
     if (path.isEmpty()) return UsageError(QStringLiteral("Не указан файл книги."));
 
     std::unique_ptr<sheet::Workbook> workbook;

@@ -1,7 +1,6 @@
 // sheetintake-cli import: the wizard's import run without windows.
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <atomic>
 #include <csignal>
@@ -16,17 +15,16 @@
 #define SI_ISATTY(fd) isatty(fd)
 #endif
 
+#include "app/cli/arguments.h"
 #include "app/cli/commands.h"
-#include "app/login_check.h"
+#include "app/import_session.h"
 #include "app/settings.h"
-#include "db/busy_wait.h"
 #include "db/connection.h"
 #include "import/database_wait.h"
 #include "import/marked_copy.h"
 #include "import/run.h"
 #include "journal/journal.h"
 #include "sheet/columns.h"
-#include "sheet/workbook.h"
 #include "support/ansi.h"
 #include "support/error.h"
 
@@ -34,20 +32,45 @@ namespace cli {
 
 namespace {
 
-const char* const kImportUsage =
-    "Использование: sheetintake-cli import [параметры] ФАЙЛ\n"
-    "  --connection СТРОКА         строка подключения (по умолчанию из настроек)\n"
-    "  --login ИМЯ                 системное имя пользователя (по умолчанию последнее)\n"
-    "  --password-file ФАЙЛ        пароль в первой строке файла; \"-\" - стандартный ввод\n"
-    "  --skip N,N,...              номера столбцов, которые не загружаются\n"
-    "  --duplicates skip|overwrite ответ на все вопросы о дубликатах (по умолчанию skip)\n"
-    "  --keep-data                 сохранять данные при перезаписи карточек\n"
-    "  --dry-run                   выполнить всё и отменить все изменения\n"
-    "  --report ФАЙЛ               сохранить отчёт (Windows-1251, CR LF)\n"
-    "  --marked-copy ФАЙЛ.xlsx     сохранить размеченную книгу (замечания и результат строк)\n";
+const QString kImportUsageHead =
+    QStringLiteral("Использование: sheetintake-cli import [параметры] ФАЙЛ\n");
 
-const char* const kFileNotFound = "Входной файл не найден!";
-const char* const kCannotOpenFile = "Не удалось открыть файл электронной таблицы!";
+namespace opt {
+const QCommandLineOption connection(QStringLiteral("connection"),
+                                    QStringLiteral("строка подключения (по умолчанию из настроек)"),
+                                    QStringLiteral("СТРОКА"));
+const QCommandLineOption login(
+    QStringLiteral("login"), QStringLiteral("системное имя пользователя (по умолчанию последнее)"),
+    QStringLiteral("ИМЯ"));
+const QCommandLineOption passwordFile(
+    QStringLiteral("password-file"),
+    QStringLiteral("пароль в первой строке файла; \"-\" - стандартный ввод"),
+    QStringLiteral("ФАЙЛ"));
+const QCommandLineOption skip(QStringLiteral("skip"),
+                              QStringLiteral("номера столбцов, которые не загружаются"),
+                              QStringLiteral("N,N,..."));
+const QCommandLineOption duplicates(
+    QStringLiteral("duplicates"),
+    QStringLiteral("ответ на все вопросы о дубликатах (по умолчанию skip)"),
+    QStringLiteral("skip|overwrite"));
+const QCommandLineOption keepData(QStringLiteral("keep-data"),
+                                  QStringLiteral("сохранять данные при перезаписи карточек"));
+const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                QStringLiteral("выполнить всё и отменить все изменения"));
+const QCommandLineOption report(QStringLiteral("report"),
+                                QStringLiteral("сохранить отчёт (Windows-1251, CR LF)"),
+                                QStringLiteral("ФАЙЛ"));
+const QCommandLineOption markedCopy(
+    QStringLiteral("marked-copy"),
+    QStringLiteral("сохранить размеченную книгу (замечания и результат строк)"),
+    QStringLiteral("ФАЙЛ.xlsx"));
+}  // namespace opt
+
+// In the order the usage lists them.
+QList<QCommandLineOption> ImportOptionList() {
+    return {opt::connection, opt::login,  opt::passwordFile, opt::skip,      opt::duplicates,
+            opt::keepData,   opt::dryRun, opt::report,       opt::markedCopy};
+}
 
 void PrintErr(const QString& text) {
     const QByteArray bytes = (text + u'\n').toUtf8();
@@ -57,7 +80,7 @@ void PrintErr(const QString& text) {
 
 int UsageError(const QString& message) {
     if (!message.isEmpty()) PrintErr(message);
-    PrintErr(QString::fromUtf8(kImportUsage).trimmed());
+    PrintErr(ImportUsage().trimmed());
     return kExitNothingRan;
 }
 
@@ -74,78 +97,80 @@ struct ImportOptions {
     QString file;
 };
 
+// The remembered answer of --duplicates; false for a word it does not take.
+bool ParseDuplicates(const QString& value, import::DuplicateAnswer& answer) {
+    if (value == u"skip") {
+        answer = import::DuplicateAnswer::Skip;
+    } else if (value == u"overwrite") {
+        answer = import::DuplicateAnswer::Overwrite;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Adds the field-list items of a --skip value; an error message when a
+// column is no number, out of range or always loaded.
+std::optional<QString> ParseSkip(const QString& value, QSet<int>& skippedItems) {
+    for (const QString& part : value.split(u',')) {
+        bool ok = false;
+        const int column = part.trimmed().toInt(&ok);
+        if (!ok || column < 1 || column > sheet::kColumnCount) {
+            return QStringLiteral("Неверный номер столбца в --skip: \"%1\".").arg(part);
+        }
+        const std::optional<int> item = sheet::FieldListItem(column);
+        if (!item) {
+            return QStringLiteral("Столбец %1 (\"%2\") загружается всегда, его нельзя пропустить.")
+                .arg(column)
+                .arg(sheet::ColumnCaption(column));
+        }
+        skippedItems.insert(*item);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> OptionalValue(const QCommandLineParser& parser,
+                                     const QCommandLineOption& option) {
+    if (!parser.isSet(option)) return std::nullopt;
+    return parser.value(option);
+}
+
 // Parses the options; an error message when they are not usable.
 std::optional<QString> ParseOptions(const QStringList& args, ImportOptions& options) {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        // "--name value" or "--name=value".
-        QString arg = args[i];
-        std::optional<QString> inlineValue;
-        if (arg.startsWith(u"--") && arg.contains(u'=')) {
-            inlineValue = arg.mid(arg.indexOf(u'=') + 1);
-            arg = arg.left(arg.indexOf(u'='));
+    QCommandLineParser parser;
+    if (const std::optional<ArgumentFault> fault =
+            ParseArguments(parser, ImportOptionList(), args)) {
+        switch (fault->kind) {
+            case ArgumentFault::Kind::MissingValue:
+                return QStringLiteral("Параметру %1 нужно значение.").arg(fault->argument);
+            case ArgumentFault::Kind::UnexpectedValue:
+                return QStringLiteral("Параметр %1 не принимает значения.").arg(fault->argument);
+            case ArgumentFault::Kind::UnknownOption:
+                break;
         }
-        QString v;
-        if (arg == u"--connection" || arg == u"--login" || arg == u"--password-file" ||
-            arg == u"--skip" || arg == u"--duplicates" || arg == u"--report" ||
-            arg == u"--marked-copy") {
-            if (inlineValue) {
-                v = *inlineValue;
-            } else if (i + 1 < args.size()) {
-                v = args[++i];
-            } else {
-                return QStringLiteral("Параметру %1 нужно значение.").arg(arg);
-            }
-        } else if (inlineValue && (arg == u"--keep-data" || arg == u"--dry-run")) {
-            return QStringLiteral("Параметр %1 не принимает значения.").arg(arg);
-        }
-        if (arg == u"--connection") {
-            options.connection = v;
-        } else if (arg == u"--login") {
-            options.login = v;
-        } else if (arg == u"--password-file") {
-            options.passwordFile = v;
-        } else if (arg == u"--report") {
-            options.reportFile = v;
-        } else if (arg == u"--marked-copy") {
-            options.markedCopy = v;
-        } else if (arg == u"--duplicates") {
-            if (v == u"skip") {
-                options.duplicates = import::DuplicateAnswer::Skip;
-            } else if (v == u"overwrite") {
-                options.duplicates = import::DuplicateAnswer::Overwrite;
-            } else {
-                return QStringLiteral(
-                    "Параметр --duplicates принимает значения skip или overwrite.");
-            }
-        } else if (arg == u"--skip") {
-            for (const QString& part : v.split(u',')) {
-                bool ok = false;
-                const int column = part.trimmed().toInt(&ok);
-                if (!ok || column < 1 || column > sheet::kColumnCount) {
-                    return QStringLiteral("Неверный номер столбца в --skip: \"%1\".").arg(part);
-                }
-                const std::optional<int> item = sheet::FieldListItem(column);
-                if (!item) {
-                    return QStringLiteral(
-                               "Столбец %1 (\"%2\") загружается всегда, его нельзя пропустить.")
-                        .arg(column)
-                        .arg(sheet::ColumnCaption(column));
-                }
-                options.skippedItems.insert(*item);
-            }
-        } else if (arg == u"--keep-data") {
-            options.keepData = true;
-        } else if (arg == u"--dry-run") {
-            options.dryRun = true;
-        } else if (arg.startsWith(u"--")) {
-            return QStringLiteral("Неизвестный параметр: %1").arg(arg);
-        } else if (options.file.isEmpty()) {
-            options.file = arg;
-        } else {
-            return QStringLiteral("Лишний аргумент: %1").arg(arg);
+        return QStringLiteral("Неизвестный параметр: %1").arg(fault->argument);
+    }
+    // A value given twice: each is checked, the last counts.
+    for (const QString& value : parser.values(opt::duplicates)) {
+        if (!ParseDuplicates(value, options.duplicates)) {
+            return QStringLiteral("Параметр --duplicates принимает значения skip или overwrite.");
         }
     }
-    if (options.file.isEmpty()) return QStringLiteral("Не указан входной файл.");
+    for (const QString& value : parser.values(opt::skip)) {
+        if (std::optional<QString> error = ParseSkip(value, options.skippedItems)) return error;
+    }
+    options.connection = OptionalValue(parser, opt::connection);
+    options.login = OptionalValue(parser, opt::login);
+    options.passwordFile = OptionalValue(parser, opt::passwordFile);
+    options.reportFile = OptionalValue(parser, opt::report);
+    options.markedCopy = OptionalValue(parser, opt::markedCopy);
+    options.keepData = parser.isSet(opt::keepData);
+    options.dryRun = parser.isSet(opt::dryRun);
+
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty()) return QStringLiteral("Не указан входной файл.");
+    if (files.size() > 1) return QStringLiteral("Лишний аргумент: %1").arg(files[1]);
+    options.file = files.constFirst();
     return std::nullopt;
 }
 
@@ -186,6 +211,7 @@ public:
     bool isItemChecked(int item) const override { return !options_.skippedItems.contains(item); }
     bool keepData() const override { return options_.keepData; }
     bool stopRequested() const override { return g_stopRequested; }
+    QString stopCause() const override { return QStringLiteral("прервана по Ctrl+C"); }
     void countersChanged(const import::CardCounters&) override {}
     void remarkAdded(const QString&, int) override {}
     void progress(const import::RunProgress& progress) override {
@@ -209,7 +235,7 @@ public:
         if (!waiting) return;
         endProgressLine();
         progressShown_ = false;
-        PrintErr(QString::fromUtf8(import::kDatabaseWaiting));
+        PrintErr(import::kDatabaseWaiting);
     }
     // The remembered answer is set from --duplicates, so this is a fallback.
     bool askOverwrite(const QString&, bool& forAll) override {
@@ -226,29 +252,12 @@ private:
     bool progressShown_ = false;
 };
 
-// A journal event; a database locked by another program is told as the run
-// tells it, instead of a silent wait.
-void WriteJournalEvent(db::Connection& connection, import::ImportHost& host, const QString& event,
-                       const QString& object, const QStringList& details) {
-    import::DatabaseWait wait(host, connection.options().commandTimeoutSec);
-    std::optional<db::BusyWait> busy;
-    try {
-        busy.emplace(connection, [&wait] { return wait.keepWaiting(); });
-    } catch (const AppError&) {
-        // The journal reports an unusable connection itself.
-    }
-    journal::WriteEvent(connection, event, object, details);
-}
-
-// The report is written a line at a time: a run with many remarks never
-// holds its whole text.
-void PrintReport(const import::RunState& state) {
-    import::WriteReport(state, [](const QString& line) {
-        const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+// The report is printed and saved a line at a time: a run with many remarks
+// never holds its whole text.
+void PrintReportLine(const QString& line) {
+    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-});
-std::fflush(stdout);
-}  // namespace
+}
 
 bool WriteReportFile(const QString& path, const import::RunState& state, QString& error) {
     QFile file(path);
@@ -257,18 +266,23 @@ bool WriteReportFile(const QString& path, const import::RunState& state, QString
         return false;
     }
     bool written = true;
-    import::WriteReport(state, [&](const QString& line) {
+    const auto writeLine = [&](const QString& line) {
         const QByteArray bytes = ToAnsi(line + QStringLiteral("\r\n"));
-    written = written && file.write(bytes) == bytes.size();
-});
-if (!written || !file.flush()) {
-    error = file.errorString();
-    return false;
+        written = written && file.write(bytes) == bytes.size();
+    };
+    import::WriteReport(state, writeLine);
+    if (!written || !file.flush()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
 }
-return true;
-}  // namespace cli
 
 }  // namespace
+
+QString ImportUsage() {
+    return kImportUsageHead + OptionLines(ImportOptionList());
+}
 
 int Import(const QStringList& args) {
     ImportOptions options;
@@ -287,20 +301,6 @@ int Import(const QStringList& args) {
         password = *read;
     }
 
-    // The checks of the first wizard page: the file, a trial open, the login.
-    const QFileInfo info(options.file);
-    if (!info.exists() || !info.isFile()) {
-        PrintErr(QString::fromUtf8(kFileNotFound));
-        return kExitNothingRan;
-    }
-    try {
-        sheet::OpenWorkbook(options.file);
-    } catch (const AppError& e) {
-        PrintErr(QString::fromUtf8(kCannotOpenFile));
-        PrintErr(e.message());
-        return kExitNothingRan;
-    }
-
     journal::SetNotifier([](const QString&, const QString& text) { PrintErr(text); });
 
     db::Connection connection;
@@ -316,8 +316,15 @@ int Import(const QStringList& args) {
     // No one to ask: the connection string's own credentials are used.
     connection.setLoginPrompt([](QString&, QString&) { return true; });
 
+    // The checks of the first wizard page: the file, a trial open, the login.
+    ImportSession session(connection);
+    if (const std::optional<Refusal> refusal = session.checkInputFile(options.file)) {
+        PrintErr(refusal->message);
+        if (!refusal->cause.isEmpty()) PrintErr(refusal->cause);
+        return kExitNothingRan;
+    }
     const QString login = options.login.value_or(settings::GetLastLogin()).toUpper();
-    const LoginResult result = CheckLogin(connection, login, password);
+    const LoginResult result = session.logIn(login, password);
     if (result.outcome != LoginOutcome::Passed) {
         PrintErr(LoginMessage(result.outcome));
         if (!result.engineMessage.isEmpty()) PrintErr(result.engineMessage);
@@ -332,40 +339,20 @@ int Import(const QStringList& args) {
 #ifdef Q_OS_UNIX
     auto previousTerminate = std::signal(SIGTERM, OnInterrupt);
 #endif
-
-    if (!options.dryRun) {
-        WriteJournalEvent(connection, host, QString::fromUtf8(journal::kLogin),
-                          QString::fromUtf8(journal::kLoginObject), {});
-    }
-    std::optional<QString> runError;
-    try {
-        import::RunImport(connection, host, state, import::RunOptions{options.dryRun});
-    } catch (const AppError& e) {
-        runError = e.message();
-    } catch (const std::exception& e) {
-        runError = QString::fromLocal8Bit(e.what());
-    }
+    const SessionRun run = session.run(host, state, import::RunOptions{options.dryRun});
     std::signal(SIGINT, previousHandler);
 #ifdef Q_OS_UNIX
     std::signal(SIGTERM, previousTerminate);
 #endif
     host.endProgressLine();
+    session.end(&host);
 
-    if (!options.dryRun) {
-        WriteJournalEvent(connection, host, QString::fromUtf8(journal::kLogout), QString(),
-                          {QString::fromUtf8(journal::kLogoutDetail)});
-    }
-
-    if (runError) {
-        state.stopCause = *runError;
-    } else if (g_stopRequested) {
-        state.stopCause = QStringLiteral("прервана по Ctrl+C");
-    }
-    PrintReport(state);
+    import::WriteReport(state, PrintReportLine);
+    std::fflush(stdout);
 
     int status = kExitOk;
-    if (runError) {
-        PrintErr(*runError);
+    if (!run.error.isEmpty()) {
+        PrintErr(run.error);
         status = kExitRunError;
     } else if (!state.reachedEndOfData) {
         PrintErr(QStringLiteral("Импорт остановлен до конца данных."));

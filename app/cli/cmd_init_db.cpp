@@ -3,7 +3,9 @@
 
 #include <QFile>
 #include <QTextStream>
+#include <optional>
 
+#include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -42,31 +44,23 @@ bool ReadPassword(const QString& path, QString& password, QString& problem) {
 }  // namespace
 
 int InitDb(const QStringList& args) {
-    QString connectionString;
-    QString passwordFile;
-    bool haveConnection = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        auto takeValue = [&](const QString& option, QString& into) {
-            if (arg.startsWith(option + u'=')) {
-                into = arg.mid(option.size() + 1);
-                return true;
-            }
-            if (arg == option && i + 1 < args.size()) {
-                into = args[++i];
-                return true;
-            }
-            return false;
-        };
-        if (takeValue(QStringLiteral("--connection"), connectionString)) {
-            haveConnection = true;
-        } else if (takeValue(QStringLiteral("--admin-password-file"), passwordFile)) {
-        } else {
-            return Usage(QStringLiteral("Неизвестный или неполный параметр: %1").arg(arg));
-        }
+    const QCommandLineOption connectionOption(QStringLiteral("connection"), QString(),
+                                              QStringLiteral("СТРОКА"));
+    const QCommandLineOption passwordOption(QStringLiteral("admin-password-file"), QString(),
+                                            QStringLiteral("ФАЙЛ"));
+    QCommandLineParser parser;
+    if (const std::optional<ArgumentFault> fault =
+            ParseArguments(parser, {connectionOption, passwordOption}, args)) {
+        return Usage(QStringLiteral("Неизвестный или неполный параметр: %1").arg(fault->typed));
     }
-    if (!haveConnection)
+    if (!parser.positionalArguments().isEmpty()) {
+        return Usage(QStringLiteral("Неизвестный или неполный параметр: %1")
+                         .arg(parser.positionalArguments().constFirst()));
+    }
+    if (!parser.isSet(connectionOption))
         return Usage(QStringLiteral("Не задана строка подключения (--connection)."));
+    const QString connectionString = parser.value(connectionOption);
+    const QString passwordFile = parser.value(passwordOption);
 
     QString password;
     if (!passwordFile.isEmpty()) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "import/code_lists.h"
 #include "sheet/columns.h"
@@ -21,7 +22,7 @@ namespace {
 
 namespace col = sheet::column;
 
-const char* const kTemplateUsage = "Использование: sheetintake-cli template ФАЙЛ.xlsx";
+const QString kTemplateUsage = QStringLiteral("Использование: sheetintake-cli template ФАЙЛ.xlsx");
 const char* const kSheetName = "Лист1";
 const char* const kTextFormat = "@";
 // The built-in number format of Excel's Text category ("@").
@@ -144,11 +145,12 @@ private:
 }  // namespace
 
 int Template(const QStringList& args) {
-    if (args.size() != 1 || args[0].startsWith(u"--")) {
-        PrintErr(QString::fromUtf8(kTemplateUsage));
+    QCommandLineParser parser;
+    if (ParseArguments(parser, {}, args) || parser.positionalArguments().size() != 1) {
+        PrintErr(kTemplateUsage);
         return kExitNothingRan;
     }
-    const QString path = args[0];
+    const QString path = parser.positionalArguments().constFirst();
     // An existing workbook may be a filled one: never replace it.
     if (QFileInfo::exists(path)) {
         PrintErr(QStringLiteral("Файл уже существует: %1").arg(path));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 // The commands of sheetintake-cli. Each takes the arguments after its name
@@ -15,5 +16,8 @@ int InitDb(const QStringList& args);
 int Cells(const QStringList& args);
 int Import(const QStringList& args);
 int Template(const QStringList& args);
+
+// The import's usage with every option, for --help.
+QString ImportUsage();
 
 }  // namespace cli

@@ -1,3 +1,4 @@
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -10,12 +11,12 @@
 
 namespace {
 
-const char* const kUsage =
+const QString kUsage = QStringLiteral(
     "Использование:\n"
     "  sheetintake-cli init-db --connection СТРОКА [--admin-password-file ФАЙЛ]\n"
     "  sheetintake-cli cells [--rows ПЕРВАЯ-ПОСЛЕДНЯЯ] ФАЙЛ\n"
     "  sheetintake-cli import [параметры] ФАЙЛ\n"
-    "  sheetintake-cli template ФАЙЛ.xlsx\n";
+    "  sheetintake-cli template ФАЙЛ.xlsx\n");
 
 struct Command {
     const char* name;
@@ -46,6 +47,18 @@ private:
 };
 #endif
 
+bool AsksForHelp(const QString& arg) {
+    return arg == u"--help" || arg == u"-h" || arg == u"help";
+}
+
+// Help asked for is no error: the usage goes to standard output, exit 0.
+int PrintHelp(const QString& command) {
+    QString text = kUsage;
+    if (command == u"import") text = cli::ImportUsage();
+    QTextStream(stdout) << text;
+    return cli::kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,16 +66,23 @@ int main(int argc, char** argv) {
     const Utf8Console console;
 #endif
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    if (args.isEmpty()) {
-        QTextStream(stderr) << QString::fromUtf8(kUsage);
-        return cli::kExitNothingRan;
+    // The command's name comes first; all after it is the command's own.
+    const QStringList raw = app.arguments();
+    if (raw.size() > 1 && AsksForHelp(raw[1])) return PrintHelp(raw.value(2));
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    QStringList args;
+    if (parser.parse(app.arguments())) args = parser.positionalArguments();
+    if (!args.isEmpty()) {
+        const QString name = args.takeFirst();
+        const qsizetype end = args.indexOf(QStringLiteral("--"));
+        for (qsizetype i = 0; i < (end < 0 ? args.size() : end); ++i) {
+            if (args[i] == u"--help" || args[i] == u"-h") return PrintHelp(name);
+        }
+        for (const Command& command : kCommands) {
+            if (name == QLatin1String(command.name)) return command.run(args);
+        }
     }
-    const QString name = args.takeFirst();
-    for (const Command& command : kCommands) {
-        if (name == QLatin1String(command.name)) return command.run(args);
-    }
-    QTextStream(stderr) << QString::fromUtf8(kUsage);
+    QTextStream(stderr) << kUsage;
     return cli::kExitNothingRan;
 }

@@ -228,6 +228,20 @@ TEST_P(ImportCliTest, RefusedBeforeTheRun) {
     EXPECT_EQ(events(), QStringList{"Неудачная попытка входа в систему.|Система"});
 }
 
+// The database's own file is refused as the wizard refuses it, before the
+// trial open that would drop the connection's locks on it.
+TEST_P(ImportCliTest, TheDatabaseFileIsNoInput) {
+    if (db_->storage() != Engine::SQLite) GTEST_SKIP() << "no database file";
+    const QString before = db_->dump();
+    const CliResult r = import({}, db_->sqlitePath());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.errText(), QStringLiteral("Не удалось открыть файл электронной таблицы!\n"
+                                          "Это файл базы данных: %1\n")
+                               .arg(db_->sqlitePath()));
+    EXPECT_EQ(db_->dump(), before);
+}
+
 TEST_P(ImportCliTest, LoginIsUpperCasedAndPasswordMayComeFromStandardInput) {
     const CliResult r = RunCli({"import", "--connection", db_->connectionString(), "--login=admin",
                                 "--password-file", "-", sheet({Person(1)})},

@@ -179,8 +179,8 @@ TEST_P(ImportTogetherTest, ALockedDatabaseIsToldAndWaitedFor) {
         holdLock();
         // A dry run writes no journal, so the run itself meets the lock.
         auto p = start(c.release ? QStringList{} : QStringList{"--dry-run"}, file);
-        QString err = waitForError(*p, QString::fromUtf8(import::kDatabaseWaiting));
-        EXPECT_TRUE(err.contains(QString::fromUtf8(import::kDatabaseWaiting))) << err.toStdString();
+        QString err = waitForError(*p, import::kDatabaseWaiting);
+        EXPECT_TRUE(err.contains(import::kDatabaseWaiting)) << err.toStdString();
         if (c.release) releaseLock();
 #ifdef Q_OS_UNIX
         if (c.terminate) terminate(*p);

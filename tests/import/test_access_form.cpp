@@ -41,10 +41,10 @@ TEST_P(AccessForm, AnImportWritesEveryCardWithBracketedNames) {
     EXPECT_EQ(values("SELECT Type FROM EDUC ORDER BY Type"), QStringList({"1", "2"}));
     EXPECT_EQ(value("SELECT Document FROM PERSON WHERE PERS_ID = 1"), QString("1"));
 
-    journal::WriteEvent(db().connection(), QString::fromUtf8(journal::kLogin),
-                        QString::fromUtf8(journal::kLoginObject), {QStringLiteral("строка")});
+    journal::WriteEvent(db().connection(), journal::kLogin, journal::kLoginObject,
+                        {QStringLiteral("строка")});
     EXPECT_EQ(value("SELECT Type || '|' || Object FROM Event"),
-              QString::fromUtf8(journal::kLogin) + u'|' + QString::fromUtf8(journal::kLoginObject));
+              journal::kLogin + u'|' + journal::kLoginObject);
     EXPECT_EQ(value("SELECT Value FROM EventDetail"), QString("строка"));
 }
 

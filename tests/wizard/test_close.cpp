@@ -40,7 +40,7 @@ protected:
 
     // Reaches the page; returns its close button.
     QPushButton* reach(Page page) {
-        const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1)});
+        const QString file = writeSheet(QStringLiteral("in.xlsx"), {test::Card(1)});
         if (page == Page::First) {
             form().loginPage()->fileEdit()->setText(QStringLiteral("/нет/такого файла.xlsx"));
             return form().loginPage()->closeButton();
@@ -101,7 +101,7 @@ protected:
 // A journal that cannot be written shows its notice, and the close goes on.
 TEST_F(ClosingJournal, FailureNoticeThenTheWindowCloses) {
     start();
-    passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {Employee(1)}));
+    passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {test::Card(1)}));
     db().exec(QStringLiteral("DROP TABLE EventDetail"));
     db().exec(QStringLiteral("DROP TABLE Event"));
 

@@ -37,7 +37,7 @@ TEST_F(DataModule, SqlWaitCursorAroundEveryStatement) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "no nesting count";
 
     // A real statement (the login check) leaves the default cursor behind.
-    passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {Employee(1)}));
+    passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {test::Card(1)}));
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -55,7 +55,7 @@ TEST_P(DataModulePrompt, AsksForUserAndPasswordWhenTheConnectionOpens) {
     const PromptCase& c = GetParam();
     WriteSetting("CONNECTION", "CONNECTION_PROMPT", QStringLiteral("1"));
     start();
-    const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1)});
+    const QString file = writeSheet(QStringLiteral("in.xlsx"), {test::Card(1)});
 
     ModalScript script;
     script.then([&](QWidget* w) {
@@ -69,7 +69,7 @@ TEST_P(DataModulePrompt, AsksForUserAndPasswordWhenTheConnectionOpens) {
         PressButton(w, c.accept ? QStringLiteral("OK") : QStringLiteral("Отмена"));
     });
     if (!c.messages.isEmpty()) script.press(QStringLiteral("OK"));
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
 
     EXPECT_EQ(script.seen().size(), 1 + c.messages.size());
     QStringList messages = script.seenTexts();

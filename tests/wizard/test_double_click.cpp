@@ -22,11 +22,11 @@ class DoubleClick : public WizardTest {};
 
 TEST_F(DoubleClick, OnNextStopsOnTheFieldPage) {
     useDatabase(test::Engine::SQLite);
-    const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1), Employee(2)});
+    const QString file = writeSheet(QStringLiteral("in.xlsx"), {test::Card(1), test::Card(2)});
     start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
     form().loginPage()->fileEdit()->setText(file);
-    form().loginPage()->passwordEdit()->setText(QString::fromUtf8(kPassword));
+    form().loginPage()->passwordEdit()->setText(kPassword);
     const QPoint spot = form().loginPage()->nextButton()->mapTo(
         &form(), form().loginPage()->nextButton()->rect().center());
 

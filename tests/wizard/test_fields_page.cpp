@@ -31,7 +31,7 @@ protected:
 
 TEST_F(FieldsPage, CheckAllAndUncheckAll) {
     start();
-    passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {Employee(1)}));
+    passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {test::Card(1)}));
     ASSERT_EQ(list().count(), 55);
     EXPECT_EQ(list().item(54)->text(), QStringLiteral("Вид образования"));
     EXPECT_EQ(list().item(13)->text(), QStringLiteral("Вид образования"));
@@ -50,7 +50,7 @@ TEST_F(FieldsPage, CheckAllAndUncheckAll) {
 
 TEST_F(FieldsPage, EscapeAsksToClose) {
     start();
-    passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {Employee(1)}));
+    passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {test::Card(1)}));
     ModalScript script;
     script.press(QStringLiteral("No"));
     QTest::keyClick(&list(), Qt::Key_Escape);
@@ -63,7 +63,7 @@ TEST_F(FieldsPage, EscapeAsksToClose) {
 // what a run with every item ticked writes.
 TEST(FieldsPageItem54, ClearingItOnlyChangesNothing) {
     QTemporaryDir dir;
-    test::SheetRow row = Employee(7);
+    test::SheetRow row = test::Card(7);
     row[20] = QStringLiteral("ВО");
     row[21] = QStringLiteral("Московский государственный университет");
     row[25] = QStringLiteral("1999");
@@ -73,11 +73,11 @@ TEST(FieldsPageItem54, ClearingItOnlyChangesNothing) {
     QString dumps[2];
     for (int run = 0; run < 2; ++run) {
         ClearSettings();
-        test::TestDatabase db(test::Engine::SQLite, QString::fromUtf8(kPassword));
+        test::TestDatabase db(test::Engine::SQLite, kPassword);
         WriteSetting("CONNECTION", "CONNECTION_STRING", db.connectionString());
         wizard::Wizard w = wizard::StartUp();
         w.form->loginPage()->fileEdit()->setText(file);
-        w.form->loginPage()->passwordEdit()->setText(QString::fromUtf8(kPassword));
+        w.form->loginPage()->passwordEdit()->setText(kPassword);
         ModalScript script;
         w.form->loginPage()->nextButton()->click();
         ASSERT_EQ(w.form->pages()->currentWidget(), w.form->fieldsPage());

@@ -75,7 +75,7 @@ TEST_F(FileDialogLock, DatabaseKeepsItsLockThroughTheFileDialog) {
     const QString database = db().sqlitePath();
     db().exec(QStringLiteral("CREATE TABLE Scratch (n INTEGER)"));
     QList<test::SheetRow> rows;
-    for (int i = 1; i <= 300; ++i) rows << Employee(i);
+    for (int i = 1; i <= 300; ++i) rows << test::Card(i);
     const QString file = writeSheet(QStringLiteral("in.xlsx"), rows);
     start();
 
@@ -103,7 +103,7 @@ TEST_F(FileDialogLock, DatabaseKeepsItsLockThroughTheFileDialog) {
     // Another program writes while the import runs; the database stays whole
     // and holds both sides' rows.
     form().loginPage()->fileEdit()->setText(file);
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
     ASSERT_TRUE(onPage("P11"));
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -87,7 +87,7 @@ struct FailureCase {
 
 class FirstPageFailures : public FirstPage, public testing::WithParamInterface<FailureCase> {
 public:
-    QString validSheet() { return writeSheet(QStringLiteral("in.xlsx"), {Employee(1)}); }
+    QString validSheet() { return writeSheet(QStringLiteral("in.xlsx"), {test::Card(1)}); }
 };
 
 TEST_P(FirstPageFailures, ShowsItsMessageAndStays) {
@@ -97,7 +97,7 @@ TEST_P(FirstPageFailures, ShowsItsMessageAndStays) {
     start();
     ModalScript script;
     script.press(QStringLiteral("OK"));
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
 
     ASSERT_EQ(script.seen().size(), 1);
     EXPECT_EQ(script.seen()[0].title, QStringLiteral("Ошибка"));
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
 
 TEST_F(FirstPage, WrongPasswordThenRight) {
-    const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1)});
+    const QString file = writeSheet(QStringLiteral("in.xlsx"), {test::Card(1)});
     start();
     form().fieldsPage()->fieldList()->item(3)->setCheckState(Qt::Unchecked);
 
@@ -189,7 +189,7 @@ TEST_F(FirstPage, WrongPasswordThenRight) {
               QStringList{QStringLiteral(
                   "Неудачная попытка входа в систему.|Система|Неверный пароль: ********")});
 
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
     EXPECT_TRUE(script.unexpected().isEmpty());
     EXPECT_TRUE(onPage("P11"));
     EXPECT_EQ(ReadSetting("COMMON", "LAST_LOGIN").toString(), QStringLiteral("ADMIN"));
@@ -199,7 +199,7 @@ TEST_F(FirstPage, WrongPasswordThenRight) {
 }
 
 TEST_F(FirstPage, FindPutsTheChosenFileIntoTheField) {
-    const QString file = writeSheet(QStringLiteral("выбор.xlsx"), {Employee(1)});
+    const QString file = writeSheet(QStringLiteral("выбор.xlsx"), {test::Card(1)});
     start();
     form().loginPage()->fileEdit()->setText(path(QStringLiteral("было.xlsx")));
 
@@ -234,8 +234,8 @@ TEST_F(FirstPage, FindPutsTheChosenFileIntoTheField) {
 // presses Enter: the dialog is gone and nothing is left to take the keys.
 TEST_F(FirstPage, NameTypedIntoTheFileDialogAndEnterLeaveNoPopup) {
     // Latin names: the test types them key by key.
-    const QString file = writeSheet(QStringLiteral("staff.xlsx"), {Employee(1)});
-    writeSheet(QStringLiteral("staff-2.xlsx"), {Employee(2)});
+    const QString file = writeSheet(QStringLiteral("staff.xlsx"), {test::Card(1)});
+    writeSheet(QStringLiteral("staff-2.xlsx"), {test::Card(2)});
     start();
     form().loginPage()->fileEdit()->setText(path(QStringLiteral("было.xlsx")));
     ModalScript script;

@@ -43,10 +43,10 @@ protected:
     void SetUp() override {
         WizardTest::SetUp();
         useDatabase(test::Engine::SQLite);
-        test::SheetRow skipped = Employee(2);
+        test::SheetRow skipped = test::Card(2);
         skipped.remove(2);  // no first name
         start();
-        passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {Employee(1), skipped}));
+        passFirstPage(writeSheet(QStringLiteral("in.xlsx"), {test::Card(1), skipped}));
         ModalScript none;
         pressStart();
         ASSERT_TRUE(none.unexpected().isEmpty());

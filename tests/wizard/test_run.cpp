@@ -27,7 +27,7 @@ namespace {
 
 QList<test::SheetRow> Employees(int count) {
     QList<test::SheetRow> rows;
-    for (int i = 1; i <= count; ++i) rows << Employee(i);
+    for (int i = 1; i <= count; ++i) rows << test::Card(i);
     return rows;
 }
 
@@ -54,7 +54,8 @@ class RunEngines : public WizardEngineTest {};
 TEST_P(RunEngines, CountersLabelsProgressAndReport) {
     QList<test::SheetRow> rows = Employees(6);
     rows[2].remove(1);                // no surname: skipped, counted as empty
-    rows[4][11] = rows[0].value(11);  // the passport of the first row again
+    rows[4][10] = rows[0].value(10);  // the passport of the first row again
+    rows[4][11] = rows[0].value(11);
     const QString file = writeSheet(QStringLiteral("in.xlsx"), rows);
     start();
     passFirstPage(file);
@@ -221,7 +222,7 @@ TEST_F(Run, ErrorEndsTheRunWithItsTextAndTheReportFollows) {
     {
         test::XlsxBuilder book(file);
         for (int r = 2; r <= 3; ++r) {
-            const test::SheetRow row = Employee(r);
+            const test::SheetRow row = test::Card(r);
             for (auto it = row.begin(); it != row.end(); ++it)
                 book.text(r, it.key(), it.value().toString());
         }

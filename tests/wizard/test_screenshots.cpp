@@ -57,16 +57,16 @@ TEST_F(Screenshots, EveryPage) {
     useDatabase(test::Engine::SQLite);
     QList<test::SheetRow> rows;
     for (int i = 1; i <= 400; ++i) {
-        test::SheetRow row = Employee(i);
+        test::SheetRow row = test::Card(i);
         if (i % 7 == 0) row[8] = QStringLiteral("7100000000001");  // too long: a remark
         rows << row;
     }
-    rows << Employee(3);  // a duplicate for the question
+    rows << test::Card(3);  // a duplicate for the question
     const QString file = writeSheet(QStringLiteral("сотрудники.xlsx"), rows);
     start();
 
     form().loginPage()->fileEdit()->setText(file);
-    form().loginPage()->passwordEdit()->setText(QString::fromUtf8(kPassword));
+    form().loginPage()->passwordEdit()->setText(kPassword);
     Save(&form(), QStringLiteral("1-login"));
 
     // Qt's own texts: the file dialog and a context menu.

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(UnwritableSettings, WarnOnceThenGoOnAndClose) {
     useDatabase(test::Engine::SQLite);
-    const QString file = writeSheet(QStringLiteral("in.xlsx"), {Employee(1)});
+    const QString file = writeSheet(QStringLiteral("in.xlsx"), {test::Card(1)});
     start();
     // The connection has been read; now the store cannot take a value (a
     // folder where the file was).
@@ -35,7 +35,7 @@ TEST_F(UnwritableSettings, WarnOnceThenGoOnAndClose) {
 
     ModalScript script;
     script.press(QStringLiteral("OK"));
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
     EXPECT_TRUE(onPage("P11"));
     ASSERT_EQ(script.seen().size(), 1);
     EXPECT_EQ(script.seen()[0].title, QStringLiteral("Предупреждение"));

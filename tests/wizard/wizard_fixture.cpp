@@ -39,18 +39,6 @@ QVariant ReadSetting(const char* section, const char* key) {
                                             QString::fromUtf8(key));
 }
 
-test::SheetRow Employee(int n) {
-    static const char* const surnames[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Попов"};
-    test::SheetRow row;
-    row[1] = QString::fromUtf8(surnames[n % 5]);
-    row[2] = QStringLiteral("Иван");
-    row[3] = QStringLiteral("Петрович");
-    row[4] = QStringLiteral("М");
-    row[10] = QStringLiteral("4509");
-    row[11] = QStringLiteral("%1").arg(100000 + n);
-    return row;
-}
-
 void WizardTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
     ClearSettings();
@@ -65,7 +53,7 @@ void WizardTest::TearDown() {
 }
 
 void WizardTest::useDatabase(test::Engine engine) {
-    db_ = std::make_unique<test::TestDatabase>(engine, QString::fromUtf8(kPassword));
+    db_ = std::make_unique<test::TestDatabase>(engine, kPassword);
     WriteSetting("CONNECTION", "CONNECTION_STRING", db_->connectionString());
 }
 
@@ -92,7 +80,7 @@ void WizardTest::pressNext(const QString& file, const QString& password) {
 
 void WizardTest::passFirstPage(const QString& file) {
     ModalScript script;
-    pressNext(file, QString::fromUtf8(kPassword));
+    pressNext(file, kPassword);
     ASSERT_TRUE(script.unexpected().isEmpty()) << script.unexpected().first().text.toStdString();
     ASSERT_TRUE(onPage("P11"));
 }

@@ -18,7 +18,7 @@
 
 namespace wiztest {
 
-inline constexpr const char* kPassword = "Секрет1";
+inline const QString kPassword = QStringLiteral("Секрет1");
 
 // The settings store the program reads (an INI file under $XDG_CONFIG_HOME,
 // on Windows the registry key).
@@ -26,9 +26,6 @@ QString SettingsFile();
 void ClearSettings();
 void WriteSetting(const char* section, const char* key, const QVariant& value);
 QVariant ReadSetting(const char* section, const char* key);
-
-// One valid employee row; the passport number tells rows apart.
-test::SheetRow Employee(int n);
 
 class WizardTest : public testing::Test {
 protected:

@@ -1,4 +1,4 @@
-#include "wizard/trial_open.h"
+#include "app/trial_open.h"
 
 #include <QFileInfo>
 
@@ -6,8 +6,6 @@
 #include "db/connection_string.h"
 #include "sheet/workbook.h"
 #include "support/error.h"
-
-namespace wizard {
 
 QString TrialOpen(const QString& path) {
     try {
@@ -23,5 +21,3 @@ QString TrialOpen(const QString& path) {
 bool IsDatabaseFile(const QString& path, const db::Connection& connection) {
     return db::NamesDatabaseFile(path, connection.options().connectionString);
 }
-
-}  // namespace wizard

@@ -6,8 +6,6 @@ namespace db {
 class Connection;
 }
 
-namespace wizard {
-
 // Opens the workbook read-only and closes it again at once, reading no cell;
 // why it cannot be opened (the reader's message), or an empty text.
 QString TrialOpen(const QString& path);
@@ -16,5 +14,3 @@ QString TrialOpen(const QString& path);
 // opening and closing it by path while the connection holds it would drop
 // the connection's locks, so the program never opens it as a workbook.
 bool IsDatabaseFile(const QString& path, const db::Connection& connection);
-
-}  // namespace wizard
