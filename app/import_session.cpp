@@ -51,7 +51,6 @@ SessionRun ImportSession::run(import::ImportHost& host, import::RunState& state,
     } else if (host.stopRequested()) {
         state.stopCause = host.stopCause();
     }
-    result.report = import::BuildReport(state);
     return result;
 }
 

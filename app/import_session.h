@@ -22,10 +22,10 @@ struct Refusal {
     QString cause;
 };
 
-// How a run ended: the work report and, when an error ended it, the error's
-// message (also the report's stop cause).
+// How a run ended: when an error ended it, the error's message (also the
+// report's stop cause). The report is made from the run's state by the
+// shell: the wizard shows it whole, the CLI prints it a line at a time.
 struct SessionRun {
-    QString report;
     QString error;
 };
 
@@ -49,9 +49,9 @@ public:
     LoginResult logIn(const QString& login, const QString& password);
     bool loggedIn() const { return loggedIn_; }
 
-    // Journals the entry, runs the import and builds its report. An error
-    // ends the run without escaping: its message becomes the report's stop
-    // cause and the result's error. A dry run journals nothing.
+    // Journals the entry and runs the import. An error ends the run without
+    // escaping: its message becomes the report's stop cause and the result's
+    // error. A dry run journals nothing.
     SessionRun run(import::ImportHost& host, import::RunState& state,
                    const import::RunOptions& options = {});
 

@@ -202,7 +202,8 @@ void WriteBenchWorkbook(const QString& path, const WorkbookTemplate& plan) {
         w.date(r, 5, RandomDate(rng, 1955, 2002));
         w.text(r, 6, QStringLiteral("г. ") + city);
         w.text(r, 7, QStringLiteral("ГР"));
-        w.text(r, 8, Digits(rng, 12));
+        const bool remark = plan.remarkEvery > 0 && i % plan.remarkEvery == 0;
+        w.text(r, 8, Digits(rng, 12) + (remark ? QStringLiteral("0") : QString()));
         w.text(r, 9,
                QStringLiteral("%1-%2-%3 %4")
                    .arg(Digits(rng, 3), Digits(rng, 3), Digits(rng, 3), Digits(rng, 2)));

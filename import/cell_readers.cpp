@@ -92,16 +92,10 @@ QString CellText(RowContext& ctx, ColumnNo column) {
     return std::move(cell.text);
 }
 
-void AddRemark(RowContext& ctx, const char* message, ColumnNo column) {
-    AddRemark(ctx, QString::fromUtf8(message), column);
-}
-
-void AddRemark(RowContext& ctx, QString text, ColumnNo column) {
-    text.replace(QStringLiteral("%s"), sheet::ColumnCaption(column));
-    const QString line = QString::number(ctx.rowNumber()) + u' ' + text;
-    ctx.state.remarks.append(line);
-    ctx.state.remarkPlaces.append({ctx.rowNumber(), column});
-    ctx.host.remarkAdded(line, static_cast<int>(ctx.state.remarks.size()));
+void AddRemark(RowContext& ctx, const char* message, ColumnNo column, int earlierRow) {
+    RemarkList& remarks = ctx.state.remarks;
+    remarks.add(ctx.rowNumber(), column, message, earlierRow);
+    ctx.host.remarkAdded(remarks.line(remarks.size() - 1), static_cast<int>(remarks.size()));
 }
 
 bool IsLoaded(const RowContext& ctx, ColumnNo column) {

@@ -52,10 +52,11 @@ bool IsDateOrYear(const QString& text);
 // sheet::ReadColumnCell); a formula without a result or removed characters
 // give one remark per cell and row.
 QString CellText(RowContext& ctx, ColumnNo column);
-// Appends "<row> <message>" with the column's caption for "%s" (column 0
-// names none) and tells the host.
-void AddRemark(RowContext& ctx, const char* message, ColumnNo column = 0);
-void AddRemark(RowContext& ctx, QString text, ColumnNo column = 0);
+// Adds a remark of the catalogue (import/remarks.h) about the current row:
+// "<row> <message>" with the column's caption for "%s" (column 0 names none)
+// and, when earlierRow is not 0, the row that met the same passport before.
+// Tells the host.
+void AddRemark(RowContext& ctx, const char* message, ColumnNo column = 0, int earlierRow = 0);
 // Always-loaded columns, or a ticked field-list item. Does not look at the
 // cell.
 bool IsLoaded(const RowContext& ctx, ColumnNo column);

@@ -106,12 +106,7 @@ void DeleteOverwrittenCard(RowContext& ctx) {
 }
 
 void AddDuplicateRemark(RowContext& ctx, const char* message) {
-    QString text = QString::fromUtf8(message);
-    if (ctx.EarlierRow > 0) {
-        text += QStringLiteral(" (") +
-                QString::fromUtf8(remark::SamePassportAsRow).arg(ctx.EarlierRow) + u')';
-    }
-    AddRemark(ctx, text);
+    AddRemark(ctx, message, 0, ctx.EarlierRow);
 }
 
 }  // namespace import

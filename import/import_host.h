@@ -18,6 +18,20 @@ struct CardCounters {
     int32_t departmentsAdded = 0;
 };
 
+// How far a run has got through the sheet.
+struct RunProgress {
+    static constexpr int kWhole = 1000;
+    int rowsHandled = 0;
+    // The data rows the sheet says it holds; -1 when it does not say, or
+    // said too few.
+    int rowsPresent = -1;
+    // The share of the sheet passed, in thousandths: never less than the
+    // share told before, at most kWhole, and kWhole once the data has ended.
+    int share = 0;
+
+    bool operator==(const RunProgress&) const = default;
+};
+
 // The remembered answer to the overwrite question for a duplicate.
 enum class DuplicateAnswer { Ask, Overwrite, Skip };
 
@@ -43,8 +57,9 @@ public:
     // A remark line was added to the report memo; remarkCount is the new
     // number of lines.
     virtual void remarkAdded(const QString& line, int remarkCount) = 0;
-    // Rows handled against rows present in the sheet.
-    virtual void progress(int rowsHandled, int rowsPresent) = 0;
+    // How far the run has got: at its start, after each row and at the end
+    // of the data.
+    virtual void progress(const RunProgress& progress) = 0;
     // Pump the message queue (once at the start, once after each row).
     virtual void processEvents() = 0;
 

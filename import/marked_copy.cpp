@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "db/connection_string.h"
 #include "sheet/columns.h"
@@ -40,25 +42,42 @@ QString WriteFailed(const QString& path, const QString& why) {
         .arg(QDir::toNativeSeparators(path), why);
 }
 
-// The remark texts of each cell (column 0: the row as a whole), without the
-// row number the report lines start with.
-using CellKey = qint64;
-CellKey KeyOf(int row, int column) {
-    return (qint64(row) << 8) | column;
-}
-
-QHash<CellKey, QString> RemarksByCell(const RunState& state) {
-    QHash<CellKey, QString> cells;
-    const qsizetype count = std::min(state.remarks.size(), state.remarkPlaces.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString& line = state.remarks[i];
-        const QString text = line.mid(line.indexOf(u' ') + 1);
-        QString& cell = cells[KeyOf(state.remarkPlaces[i].row, state.remarkPlaces[i].column)];
-        if (!cell.isEmpty()) cell += u'\n';
-        cell += text;
+// The remark texts of the cells of one row at a time (column 0: the row as
+// a whole), without the row number the report lines start with. The texts
+// are made as the copy reaches their row, so the run's remarks are never
+// all held as text at once.
+class RowRemarks {
+public:
+    explicit RowRemarks(const RemarkList& remarks) : remarks_(remarks) {
+        order_.resize(std::size_t(remarks.size()));
+        for (qsizetype i = 0; i < remarks.size(); ++i) order_[std::size_t(i)] = i;
+        // They arise row by row; sorted all the same, keeping each row's order.
+        std::stable_sort(order_.begin(), order_.end(), [&](qsizetype a, qsizetype b) {
+            return remarks.place(a).row < remarks.place(b).row;
+        });
     }
-    return cells;
-}
+
+    // The texts of the row's cells; rows must come in increasing order.
+    const QHash<int, QString>& at(int row) {
+        cells_.clear();
+        while (next_ < order_.size() && remarks_.place(order_[next_]).row < row) ++next_;
+        for (; next_ < order_.size(); ++next_) {
+            const qsizetype i = order_[next_];
+            const RemarkPlace place = remarks_.place(i);
+            if (place.row != row) break;
+            QString& cell = cells_[place.column];
+            if (!cell.isEmpty()) cell += u'\n';
+            cell += remarks_.text(i);
+        }
+        return cells_;
+    }
+
+private:
+    const RemarkList& remarks_;
+    std::vector<qsizetype> order_;
+    std::size_t next_ = 0;
+    QHash<int, QString> cells_;
+};
 
 // The libxlsxwriter workbook, closed (written) once or discarded.
 class CopyWriter {
@@ -191,17 +210,18 @@ void WriteDataSheet(CopyWriter& out, sheet::Workbook& input, const RunState& sta
     for (int c = 0; c < sheet::kColumnCount; ++c) out.write(sheet, 0, c, header[c], out.header());
     out.write(sheet, 0, kOutcomeColumn, QString::fromUtf8(kOutcomeCaption), out.header());
 
-    const QHash<CellKey, QString> remarks = RemarksByCell(state);
+    RowRemarks rowRemarks(state.remarks);
     auto outcome = state.outcomes.begin();
-    // Finding the last row reads the whole sheet: the run has done it already.
-    const int lastRow =
-        std::max(state.lastRow >= 0 ? state.lastRow : input.lastRow(), sheet::kFirstDataRow - 1);
-    for (int row = sheet::kFirstDataRow; row <= lastRow; ++row) {
+    // Rows up to the last that holds a value, read in one forward pass.
+    int lastRow = sheet::kFirstDataRow - 1;
+    for (int row = sheet::kFirstDataRow; !input.endsBefore(row); ++row) {
+        lastRow = row;
+        const QHash<int, QString>& remarks = rowRemarks.at(row);
         const int row0 = row - 1;
         bool any = false;
         for (int c = 1; c <= sheet::kColumnCount; ++c) {
             QString text;
-            QString note = remarks.value(KeyOf(row, c));
+            QString note = remarks.value(c);
             try {
                 text = input.cellText(row, c);
             } catch (const CellValueError& e) {
@@ -222,7 +242,7 @@ void WriteDataSheet(CopyWriter& out, sheet::Workbook& input, const RunState& sta
             }
         }
         while (outcome != state.outcomes.end() && outcome->row < row) ++outcome;
-        const QString rowNote = remarks.value(KeyOf(row, 0));
+        const QString rowNote = remarks.value(0);
         if (outcome != state.outcomes.end() && outcome->row == row) {
             out.write(sheet, row0, kOutcomeColumn, OutcomeText(*outcome),
                       out.outcome(outcome->kind));

@@ -40,22 +40,39 @@ QString BuildReport(const CardCounters& c, const QStringList& remarks) {
     return text;
 }
 
+void WriteReport(const RunState& state, const std::function<void(const QString& line)>& write) {
+    if (!state.reachedEndOfData) {
+        // The row in hand was not written: Stop came before it, or an error
+        // rolled it back.
+        const int row = sheet::kFirstDataRow + state.counters.rowsRead;
+        write(QStringLiteral("ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке %1 листа, "
+                             "строки с %1 не загружены.")
+                  .arg(row));
+        QString cause = state.stopCause.trimmed();
+        if (cause.isEmpty()) cause = QString::fromUtf8(kStoppedByOperator);
+        cause.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QStringList causeLines = cause.split(u'\n');
+        write(QStringLiteral("Причина: ") + causeLines.first());
+        for (qsizetype i = 1; i < causeLines.size(); ++i) write(causeLines[i]);
+        write(QString());
+    }
+    write(QStringLiteral("СТАТИСТИКА"));
+    write(QString());
+    for (const StatisticsLine& line : Statistics(state.counters)) {
+        write(line.caption + QStringLiteral(": ") + QString::number(line.value));
+    }
+    write(QString());
+    write(QStringLiteral("ЗАМЕЧАНИЯ"));
+    write(QString());
+    if (state.remarks.isEmpty()) write(QString::fromUtf8(kNoRemarks));
+    for (qsizetype i = 0; i < state.remarks.size(); ++i) write(state.remarks.line(i));
+}
+
 QString BuildReport(const RunState& state) {
-    const QString report = BuildReport(state.counters, state.remarks);
-    if (state.reachedEndOfData) return report;
-    // The row in hand was not written: Stop came before it, or an error
-    // rolled it back.
     const QString crlf = QStringLiteral("\r\n");
-    const int row = sheet::kFirstDataRow + state.counters.rowsRead;
-    QString cause = state.stopCause.trimmed();
-    if (cause.isEmpty()) cause = QString::fromUtf8(kStoppedByOperator);
-    cause.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    cause.replace(u'\n', crlf);
-    return QStringLiteral(
-               "ЗАГРУЗКА НЕ ЗАВЕРШЕНА: остановлена на строке %1 листа, "
-               "строки с %1 не загружены.")
-               .arg(row) +
-           crlf + QStringLiteral("Причина: ") + cause + crlf + crlf + report;
+    QString text;
+    WriteReport(state, [&](const QString& line) { text += line + crlf; });
+    return text;
 }
 
 }  // namespace import

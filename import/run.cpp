@@ -10,6 +10,7 @@
 #include "db/statements.h"
 #include "import/cell_readers.h"
 #include "import/database_wait.h"
+#include "import/progress_gauge.h"
 #include "import/remarks.h"
 #include "import/row_context.h"
 #include "import/writers.h"
@@ -268,8 +269,8 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
                const RunOptions& options) {
     host.processEvents();
     std::unique_ptr<sheet::Workbook> workbook = sheet::OpenWorkbook(host.fileName());
-    state.lastRow = workbook->lastRow();
-    const int rowsPresent = std::max(0, state.lastRow - (sheet::kFirstDataRow - 1));
+    // Sized from what the reader knows as it goes: no pass to count rows.
+    ProgressGauge gauge;
     DatabaseWait wait(host, connection.options().commandTimeoutSec);
     db::BusyWait busy(connection, [&wait] { return wait.keepWaiting(); });
     RowContext ctx(connection, host, state, *workbook);
@@ -283,7 +284,7 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
         if (wait.timedOut()) throw DbError(LockedMessage(ctx.rowNumber(), wait));
         throw;
     }
-    host.progress(state.counters.rowsRead, rowsPresent);
+    host.progress(gauge.at(state.counters.rowsRead, workbook->extent()));
 
     while (!host.stopRequested()) {
         ctx.startRow();
@@ -298,9 +299,10 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
             throw;
         }
         ctx.countNow(&CardCounters::rowsRead);
-        host.progress(state.counters.rowsRead, rowsPresent);
+        host.progress(gauge.at(state.counters.rowsRead, workbook->extent()));
         host.processEvents();
     }
+    if (state.reachedEndOfData) host.progress(gauge.atEnd(state.counters.rowsRead));
 }
 
 }  // namespace import

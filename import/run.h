@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "import/import_host.h"
+#include "import/remark_list.h"
 
 namespace db {
 class Connection;
@@ -31,25 +33,15 @@ struct RowOutcome {
     QString reason;
 };
 
-// The cell a remark is about; column 0 for a remark about the whole row.
-struct RemarkPlace {
-    int row = 0;
-    int column = 0;
-};
-
 // What outlives a row: counters, remarks (the report memo's lines) and the
 // remembered overwrite answer. Owned by the window that runs the import.
 struct RunState {
     CardCounters counters;
-    QStringList remarks;
-    // The cell of each remark, in the order of remarks.
-    QList<RemarkPlace> remarkPlaces;
+    // The report's remark lines, made when the report is written.
+    RemarkList remarks;
     // One entry per handled row, in row order; rows after the stopping point
     // have none.
     std::vector<RowOutcome> outcomes;
-    // The last row of the sheet that holds a value, once the run has opened
-    // it (-1 before), so the copy need not scan the sheet for it again.
-    int lastRow = -1;
     DuplicateAnswer duplicateAnswer = DuplicateAnswer::Ask;
     // Set when the run found the end of the data; a run that ends without
     // it (Stop, an error) left rows behind, and its report says so.
@@ -59,10 +51,7 @@ struct RunState {
     QString stopCause;
 
     // Forgets the remarks from the given count on (a row undone).
-    void dropRemarksFrom(qsizetype count) {
-        remarks.resize(std::min(remarks.size(), count));
-        remarkPlaces.resize(std::min(remarkPlaces.size(), count));
-    }
+    void dropRemarksFrom(qsizetype count) { remarks.truncate(count); }
 };
 
 struct RunOptions {
@@ -91,5 +80,8 @@ QString BuildReport(const CardCounters& counters, const QStringList& remarks);
 // The report of a run: as above, led by a line saying where the run stopped
 // and why when it did not reach the end of the data.
 QString BuildReport(const RunState& state);
+// The same report a line at a time, each without its CR LF, so that a long
+// one is never held whole.
+void WriteReport(const RunState& state, const std::function<void(const QString& line)>& write);
 
 }  // namespace import

@@ -18,7 +18,7 @@ packages=(
 # Only for regenerating the workbook fixtures, fuzzing the .xls reader and
 # drawing the README's picture of a marked-up copy: `scripts/deps.sh dev`.
 if [ "${1:-}" = "dev" ]; then
-  packages+=(python3-xlwt python3-xlrd libspreadsheet-writeexcel-perl clang libclang-rt-14-dev)
+  packages+=(python3-xlwt python3-xlrd libspreadsheet-writeexcel-perl clang libclang-rt-14-dev gnumeric)
   packages+=(python3-xlsxwriter libreoffice-calc-nogui poppler-utils imagemagick)
 fi
 

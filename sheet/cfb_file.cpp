@@ -247,6 +247,48 @@ int CfbFile::findRootStream(QStringView name) const {
     return -1;
 }
 
+quint64 CfbFile::streamSize(int entry) const {
+    return entries_.at(entry).size;
+}
+
+std::vector<quint32> CfbFile::streamSectors(int entry) const {
+    const Entry& e = entries_.at(entry);
+    if ((e.type != kTypeStream && e.type != kTypeStorage) || e.size < kMiniStreamCutoff) {
+        return {};
+    }
+    if (e.size > sectorCount_ * quint64(sectorSize_)) {
+        ThrowXlsDamaged(QStringLiteral("размер потока больше файла"));
+    }
+    const quint64 wanted = (e.size + sectorSize_ - 1) / sectorSize_;
+    std::vector<quint32> ids = chain(e.start, fat_, sectorCount_, wanted);
+    for (quint32 id : ids) checkSector(id);
+    return ids;
+}
+
+void CfbFile::readStreamPart(const std::vector<quint32>& sectors, qint64 offset, char* dest,
+                             qsizetype size) const {
+    while (size > 0) {
+        const quint64 index = quint64(offset) >> sectorShift_;
+        if (index >= sectors.size()) {
+            std::memset(dest, 0, size_t(size));  // past a chain cut short: zeros, as read whole
+            return;
+        }
+        // Consecutive sectors are read at once.
+        size_t last = size_t(index);
+        const qint64 within = offset & (sectorSize_ - 1);
+        qsizetype run = sectorSize_ - qsizetype(within);
+        while (run < size && last + 1 < sectors.size() && sectors[last + 1] == sectors[last] + 1) {
+            ++last;
+            run += sectorSize_;
+        }
+        const qsizetype n = std::min(run, size);
+        readPadded(((qint64(sectors[size_t(index)]) + 1) << sectorShift_) + within, dest, n);
+        dest += n;
+        offset += n;
+        size -= n;
+    }
+}
+
 QByteArray CfbFile::readStream(int entry) const {
     const Entry& e = entries_.at(entry);
     if (e.type != kTypeStream && e.type != kTypeStorage) {

@@ -38,6 +38,15 @@ public:
     // The whole content of a stream found with findRootStream().
     QByteArray readStream(int entry) const;
 
+    // A large stream read where asked rather than whole: its size and its
+    // sectors, checked as for readStream(). Empty for a stream kept in the
+    // mini stream (under 4 KiB), which readStream() reads.
+    quint64 streamSize(int entry) const;
+    std::vector<quint32> streamSectors(int entry) const;
+    // Copies `size` bytes at `offset` of a stream with those sectors.
+    void readStreamPart(const std::vector<quint32>& sectors, qint64 offset, char* dest,
+                        qsizetype size) const;
+
 private:
     struct Entry {
         QString name;

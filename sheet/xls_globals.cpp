@@ -13,22 +13,24 @@ namespace {
 constexpr quint16 kCodePageUtf16 = 1200;
 constexpr quint16 kCodePageWestern = 1252;  // what Excel assumes without a CODEPAGE record
 
-// The bodies of the records that continue the one just read.
-std::vector<QByteArrayView> WithContinues(QByteArrayView first, RecordCursor& cursor) {
-    std::vector<QByteArrayView> parts{first};
+// The bodies of the records that continue the one just read, copied: the
+// stream is read on past them.
+std::vector<QByteArray> WithContinues(QByteArrayView first, RecordCursor& cursor) {
+    std::vector<QByteArray> parts{first.toByteArray()};
     for (;;) {
         RecordCursor peek = cursor;
         Record next;
         if (!peek.next(next) || next.id != kContinue) {
             break;
         }
-        parts.push_back(next.body);
+        parts.push_back(next.body.toByteArray());
         cursor = peek;
     }
     return parts;
 }
 
-void ReadSst(std::vector<QByteArrayView> parts, std::vector<QString>& sst) {
+void ReadSst(const std::vector<QByteArray>& bodies, std::vector<QString>& sst) {
+    std::vector<QByteArrayView> parts(bodies.begin(), bodies.end());
     if (parts.front().size() < 8) {
         ThrowXlsDamaged(QStringLiteral("таблица строк книги обрывается"));
     }
@@ -51,12 +53,13 @@ void ReadSst(std::vector<QByteArrayView> parts, std::vector<QString>& sst) {
 
 }  // namespace
 
-Globals ReadGlobals(QByteArrayView stream) {
+Globals ReadGlobals(StreamSource& stream) {
     Globals g;
     RecordCursor cursor(stream, 0);
     Record record;
     if (!cursor.next(record) || record.id != kBof || record.body.size() < 4) {
-        const quint16 id = stream.size() >= 2 ? U16(stream.data()) : 0;
+        const QByteArrayView head = stream.bytes(0, 2);
+        const quint16 id = head.size() >= 2 ? U16(head.data()) : 0;
         if (id == 0x0009 || id == 0x0209 || id == 0x0409) {
             ThrowXlsUnsupported(QStringLiteral("формат Excel 2.x–4.0"));
         }
@@ -78,7 +81,7 @@ Globals ReadGlobals(QByteArrayView stream) {
     int codePage = g.biff8 ? kCodePageUtf16 : kCodePageWestern;
     bool haveWindow = false;
     std::vector<quint16> xfFormats;
-    QHash<int, QByteArrayView> formatRecords;
+    QHash<int, QByteArray> formatRecords;
     bool ended = false;
     while (!ended && cursor.next(record)) {
         const QByteArrayView body = record.body;
@@ -107,7 +110,7 @@ Globals ReadGlobals(QByteArrayView stream) {
                 break;
             case kFormat:
                 if (body.size() >= 3) {
-                    formatRecords.insert(U16(p), body.sliced(2));
+                    formatRecords.insert(U16(p), body.sliced(2).toByteArray());
                 }
                 break;
             case kXf:
@@ -167,7 +170,7 @@ Globals ReadGlobals(QByteArrayView stream) {
 
 namespace {
 
-bool BofAt(QByteArrayView stream, qsizetype offset, quint16* type) {
+bool BofAt(StreamSource& stream, qsizetype offset, quint16* type) {
     if (offset < 0 || offset >= stream.size()) {
         return false;
     }
@@ -186,7 +189,7 @@ bool BofAt(QByteArrayView stream, qsizetype offset, quint16* type) {
 
 // Offsets of the substreams after the globals, in order: where the sheet
 // records' own offsets are wrong, the n-th substream is the n-th sheet.
-std::vector<qsizetype> SubstreamOffsets(QByteArrayView stream, qsizetype from) {
+std::vector<qsizetype> SubstreamOffsets(StreamSource& stream, qsizetype from) {
     std::vector<qsizetype> offsets;
     RecordCursor cursor(stream, from);
     Record record;
@@ -210,7 +213,7 @@ std::vector<qsizetype> SubstreamOffsets(QByteArrayView stream, qsizetype from) {
 
 }  // namespace
 
-qsizetype ActiveWorksheetOffset(QByteArrayView stream, const Globals& g) {
+qsizetype ActiveWorksheetOffset(StreamSource& stream, const Globals& g) {
     std::vector<qsizetype> ordinal;
     bool ordinalRead = false;
     auto worksheetOffset = [&](size_t index) -> qsizetype {

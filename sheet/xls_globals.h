@@ -33,11 +33,11 @@ struct Globals {
 
 // Reads the globals substream at the start of the workbook stream. Throws
 // SheetError for an encrypted, damaged or unsupported workbook.
-Globals ReadGlobals(QByteArrayView stream);
+Globals ReadGlobals(StreamSource& stream);
 
 // Stream offset of the BOF of the sheet to read: the active tab when it is a
 // worksheet, else the first worksheet in tab order. Throws SheetError when
 // the workbook has no worksheet.
-qsizetype ActiveWorksheetOffset(QByteArrayView stream, const Globals& globals);
+qsizetype ActiveWorksheetOffset(StreamSource& stream, const Globals& globals);
 
 }  // namespace sheet::xls

@@ -38,16 +38,18 @@ double RkValue(quint32 rk) {
 }
 
 bool RecordCursor::next(Record& record) {
-    if (pos_ + 4 > stream_.size()) {
+    const QByteArrayView head = stream_->bytes(pos_, 4);
+    if (head.size() < 4) {
         return false;
     }
-    const char* p = stream_.data() + pos_;
-    const quint16 length = U16(p + 2);
-    if (pos_ + 4 + length > stream_.size()) {
+    const quint16 id = U16(head.data());
+    const quint16 length = U16(head.data() + 2);
+    const QByteArrayView whole = stream_->bytes(pos_, 4 + length);
+    if (whole.size() < 4 + length) {
         ThrowXlsDamaged(QStringLiteral("запись книги обрывается на конце потока"));
     }
-    record.id = U16(p);
-    record.body = QByteArrayView(p + 4, length);
+    record.id = id;
+    record.body = whole.sliced(4);
     record.offset = pos_;
     pos_ += 4 + length;
     return true;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "sheet/xls_stream.h"
+
 namespace sheet::xls {
 
 // Record ids of the workbook stream that the reader looks at.
@@ -62,6 +64,8 @@ double RkValue(quint32 rk);
 
 struct Record {
     quint16 id = 0;
+    // Holds until the stream is read again (the next record); copy what
+    // must outlive that.
     QByteArrayView body;
     qsizetype offset = 0;  // of the record header within the stream
 };
@@ -70,13 +74,13 @@ struct Record {
 // the stream's end is damage.
 class RecordCursor {
 public:
-    RecordCursor(QByteArrayView stream, qsizetype offset) : stream_(stream), pos_(offset) {}
+    RecordCursor(StreamSource& stream, qsizetype offset) : stream_(&stream), pos_(offset) {}
     // False at the end of the stream.
     bool next(Record& record);
     qsizetype position() const { return pos_; }
 
 private:
-    QByteArrayView stream_;
+    StreamSource* stream_;
     qsizetype pos_;
 };
 

@@ -58,7 +58,7 @@ void CheckSize(const Record& record) {
 
 }  // namespace
 
-SheetReader::SheetReader(QByteArrayView stream, qsizetype bofOffset, const Globals& globals)
+SheetReader::SheetReader(StreamSource& stream, qsizetype bofOffset, const Globals& globals)
     : stream_(stream), globals_(globals) {
     RecordCursor cursor(stream_, bofOffset);
     Record record;
@@ -180,13 +180,14 @@ void SheetReader::decodeRun(int row, qsizetype offset) {
 
 QString SheetReader::readFormulaString(RecordCursor& cursor, const Record& record) const {
     RecordCursor after = cursor;
-    std::vector<QByteArrayView> parts{record.body};
+    // Copied: reading on may move the stream's window.
+    std::vector<QByteArray> bodies{record.body.toByteArray()};
     Record next;
     while (after.next(next) && next.id == kContinue) {
-        parts.push_back(next.body);
+        bodies.push_back(next.body.toByteArray());
         cursor = after;
     }
-    ContinuedReader reader(std::move(parts));
+    ContinuedReader reader(std::vector<QByteArrayView>(bodies.begin(), bodies.end()));
     return globals_.biff8 ? reader.unicodeString() : reader.byteString(*globals_.codePage);
 }
 

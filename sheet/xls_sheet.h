@@ -10,13 +10,14 @@
 namespace sheet::xls {
 
 // The cells of one worksheet substream. Opening makes one pass over the
-// cell records and keeps, per row, only where its records start; a row's
-// cells are decoded when the row is first asked for and kept until another
-// row is asked for. Memory is the stream itself plus a few bytes per row.
+// cell records, counting the rows and keeping, per row, only where its
+// records start; a row's cells are read from the stream and decoded when the
+// row is first asked for, and kept until another row is asked for. Memory is
+// a few bytes per row beside what the stream holds (a window of the file).
 class SheetReader {
 public:
     // `stream` and `globals` must outlive the reader.
-    SheetReader(QByteArrayView stream, qsizetype bofOffset, const Globals& globals);
+    SheetReader(StreamSource& stream, qsizetype bofOffset, const Globals& globals);
 
     // 0-based row and column; Empty outside the sheet.
     const CellValue& cell(int row, int column);
@@ -43,7 +44,7 @@ private:
     CellValue& slot(int column);
     void setNumber(CellValue& cell, double number, quint16 xf) const;
 
-    QByteArrayView stream_;
+    StreamSource& stream_;
     const Globals& globals_;
     std::vector<Run> runs_;  // in row order: where the records of each row start
     int lastRow_ = 0;

@@ -120,11 +120,15 @@ std::unique_ptr<XlsxPackage::Stream> XlsxPackage::open(const QString& partName) 
 
     zip_file_t* file = zip_fopen_index(archive_, zip_uint64_t(it.value()), 0);
     if (!file) ThrowDamaged(fileName_, ZipProblem(zip_error_code_zip(zip_get_error(archive_))));
-    return std::make_unique<Stream>(file, name, limits_.maxPartBytes);
+    const qint64 size = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0;
+    return std::make_unique<Stream>(file, name, limits_.maxPartBytes, size);
 }
 
-XlsxPackage::Stream::Stream(zip_file* file, QString partName, qint64 maxBytes)
-    : file_(file), partName_(std::move(partName)), maxBytes_(maxBytes) {}
+XlsxPackage::Stream::Stream(zip_file* file, QString partName, qint64 maxBytes, qint64 size)
+    : file_(file),
+      partName_(std::move(partName)),
+      maxBytes_(maxBytes),
+      size_(size >= 0 ? size : 0) {}
 
 XlsxPackage::Stream::~Stream() {
     zip_fclose(file_);

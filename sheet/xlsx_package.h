@@ -29,18 +29,22 @@ public:
     // damaged or inflates past the limit.
     class Stream {
     public:
-        Stream(zip_file* file, QString partName, qint64 maxBytes);
+        Stream(zip_file* file, QString partName, qint64 maxBytes, qint64 size);
         ~Stream();
         Stream(const Stream&) = delete;
         Stream& operator=(const Stream&) = delete;
         // Up to `size` bytes; 0 at the end of the part.
         qint64 read(char* buffer, qint64 size);
         const QString& partName() const { return partName_; }
+        // The inflated size the package's directory gives; 0 when it gives
+        // none. Only a guide: reading stops at the part's real end.
+        qint64 size() const { return size_; }
 
     private:
         zip_file* file_;
         QString partName_;
         qint64 maxBytes_;
+        qint64 size_;
         qint64 total_ = 0;
     };
 

@@ -1,6 +1,7 @@
 #include "sheet/xlsx_reader.h"
 
 #include <QHash>
+#include <algorithm>
 #include <vector>
 
 #include "sheet/xlsx_package.h"
@@ -22,6 +23,20 @@ quint8 ErrorCode(const QString& name) {
         {QStringLiteral("#N/A"), 0x2A},    {QStringLiteral("#GETTING_DATA"), 0x2B},
     };
     return codes.value(name, 0xFF);
+}
+
+// A stored row takes at least this many bytes of the part ("<row r="2"/>"),
+// and a row of the input's 60 columns far fewer than the most: a dimension
+// the part's size cannot match is not believed.
+constexpr qint64 kMinRowBytes = 12;
+constexpr qint64 kMaxRowBytes = 16 * 1024;
+
+// The dimension's last row when it is plausible for a part of that size;
+// 0 when it is not. Writers that do not know the range leave "A1" or none.
+int PlausibleLastRow(int stated, qint64 partBytes) {
+    if (stated < 2 || partBytes <= 0) return 0;
+    if (partBytes < stated * kMinRowBytes || partBytes > stated * kMaxRowBytes) return 0;
+    return stated;
 }
 
 const XlsxRelationship* FindByType(const QList<XlsxRelationship>& relationships,
@@ -81,8 +96,13 @@ public:
         if (const XlsxRelationship* r = FindByType(parts, QStringLiteral("styles")))
             styles_ = ReadCellStyles(package_, r->target);
 
-        // Reading up to the first row proves the worksheet part opens as XML.
+        // Reading up to the first row proves the worksheet part opens as XML;
+        // the dimension comes before the rows.
         rowAt(1);
+        if (stream_) {
+            partSize_ = stream_->partSize();
+            statedLastRow_ = PlausibleLastRow(stream_->dimensionLastRow(), partSize_);
+        }
     }
 
     CellValue cell(int row, int column) override {
@@ -127,6 +147,20 @@ public:
         return value;
     }
 
+    bool endsBefore(int row) override {
+        if (row < 1) row = 1;
+        rowAt(row);
+        return atEnd_ && current_.number == 0;
+    }
+
+    SheetExtent extent() const override {
+        SheetExtent extent;
+        extent.statedLastRow = statedLastRow_;
+        extent.bytesTotal = partSize_;
+        extent.bytesRead = atEnd_ ? partSize_ : std::min(bytesPassed_, partSize_);
+        return extent;
+    }
+
     int lastRow() override {
         if (lastRow_ < 0) {
             XlsxSheetStream stream(package_, sheetPart_, date1904_, fullCalcOnLoad_,
@@ -153,6 +187,8 @@ private:
                 if (!stream_->next(current_)) {
                     atEnd_ = true;
                     current_ = XlsxRow();
+                } else {
+                    bytesPassed_ = current_.endOffset;
                 }
             }
         } catch (...) {
@@ -168,6 +204,7 @@ private:
         current_ = XlsxRow();
         passed_ = 0;
         atEnd_ = false;
+        bytesPassed_ = 0;
     }
 
     XlsxPackage package_;
@@ -181,6 +218,9 @@ private:
     XlsxRow current_;
     int passed_ = 0;
     bool atEnd_ = false;
+    qint64 bytesPassed_ = 0;
+    int statedLastRow_ = 0;
+    qint64 partSize_ = 0;
     int lastRow_ = -1;
 };
 

@@ -146,7 +146,23 @@ void XlsxSheetStream::startElement(const XmlName& name, const XmlAttributes& att
         startRow(attributes);
     } else if (local == "sheetData") {
         inSheetData_ = true;
+    } else if (local == "dimension" && lastRowNumber_ == 0) {
+        readDimension(attributes);
     }
+}
+
+// "A1:BH101", or "A1" for a single cell. Only a guide to the sheet's size:
+// some writers leave it at "A1" or wrong.
+void XlsxSheetStream::readDimension(const XmlAttributes& attributes) {
+    const char* ref = attributes.value("ref");
+    if (!ref) return;
+    std::string_view last(ref);
+    if (const auto colon = last.find(':'); colon != std::string_view::npos)
+        last.remove_prefix(colon + 1);
+    int row = 0;
+    int column = 0;
+    if (ParseCellReference(Trimmed(last), row, column) && row >= 1 && row <= kXlsxMaxRow)
+        dimensionLastRow_ = row;
 }
 
 void XlsxSheetStream::endElement(const XmlName& name) {
@@ -336,6 +352,7 @@ void XlsxSheetStream::endRow() {
             row_.cells.begin(), row_.cells.end(),
             [](const XlsxRawCell& a, const XlsxRawCell& b) { return a.column < b.column; });
     }
+    row_.endOffset = parser_.byteIndex();
     ready_.push_back(std::move(row_));
     row_ = XlsxRow();
     row_.cells = std::move(spare_);

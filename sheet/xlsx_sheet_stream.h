@@ -27,6 +27,8 @@ struct XlsxRawCell {
 struct XlsxRow {
     int number = 0;
     std::vector<XlsxRawCell> cells;
+    // Where the row ends in the part, in bytes: how far reading has got.
+    qint64 endOffset = 0;
     const XlsxRawCell* find(int column) const;
 };
 
@@ -44,11 +46,19 @@ public:
     // The next row that holds a value; false at the end of the sheet.
     bool next(XlsxRow& row);
 
+    // The last row of the sheet's <dimension ref>, once read past it (it
+    // comes before the rows); 0 when there is none or it does not read.
+    int dimensionLastRow() const { return dimensionLastRow_; }
+    // The part's inflated size as the package's directory gives it; 0 when
+    // unknown.
+    qint64 partSize() const { return stream_->size(); }
+
 private:
     void startElement(const XmlName& name, const XmlAttributes& attributes) override;
     void endElement(const XmlName& name) override;
     void characters(const char* data, int length) override;
 
+    void readDimension(const XmlAttributes& attributes);
     void startRow(const XmlAttributes& attributes);
     void startCell(const XmlAttributes& attributes);
     void endCell();
@@ -69,6 +79,7 @@ private:
     std::vector<XlsxRawCell> spare_;  // storage of a row handed out, for reuse
     int lastRowNumber_ = 0;
     int lastColumn_ = 0;
+    int dimensionLastRow_ = 0;
     bool inSheetData_ = false;
     bool inRow_ = false;
     bool rowSorted_ = true;

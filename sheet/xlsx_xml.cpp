@@ -48,6 +48,19 @@ const char* XmlAttributes::value(std::string_view local, XmlNs ns) const {
     return nullptr;
 }
 
+XmlName XmlParser::resolveElement(const char* qualified) const {
+    // Measures the name and looks for a prefix in one pass: every element
+    // of a sheet's cells comes here twice.
+    const char* end = qualified;
+    while (*end && *end != ':') ++end;
+    if (*end == ':') return resolve(qualified, false);
+    const std::string_view local(qualified, std::size_t(end - qualified));
+    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
+        if (it->prefix.empty()) return {it->ns, local};
+    }
+    return {XmlNs::Other, local};
+}
+
 XmlName XmlParser::resolve(std::string_view qualified, bool isAttribute) const {
     const std::size_t colon = qualified.find(':');
     std::string_view prefix;
@@ -96,6 +109,10 @@ void XmlParser::suspend() {
     XML_StopParser(parser_, XML_TRUE);
 }
 
+qint64 XmlParser::byteIndex() const {
+    return qint64(XML_GetCurrentByteIndex(parser_));
+}
+
 XmlParser::Status XmlParser::finish(int status) {
     if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
     if (doctype_) {
@@ -131,11 +148,11 @@ void XmlParser::start(const char* name, const char** attributes) {
         else if (a[0][5] == ':')
             bindings_.push_back({std::string(a[0] + 6), NamespaceOf(a[1]), depth_});
     }
-    handler_.startElement(resolve(name, false), XmlAttributes(attributes, *this));
+    handler_.startElement(resolveElement(name), XmlAttributes(attributes, *this));
 }
 
 void XmlParser::end(const char* name) {
-    const XmlName resolved = resolve(name, false);
+    const XmlName resolved = resolveElement(name);
     while (!bindings_.empty() && bindings_.back().depth == depth_) bindings_.pop_back();
     --depth_;
     handler_.endElement(resolved);

@@ -68,12 +68,15 @@ public:
     Status resume();
     // From inside a handler: pause after the current event.
     void suspend();
+    // From inside a handler: the offset in the part of the current event.
+    qint64 byteIndex() const;
 
     // Splits a qualified name and resolves its prefix against the
     // declarations in scope.
     XmlName resolve(std::string_view qualified, bool isAttribute) const;
 
 private:
+    XmlName resolveElement(const char* qualified) const;
     Status finish(int status);
     [[noreturn]] void throwParseError();
     void start(const char* name, const char** attributes);

@@ -107,11 +107,17 @@ void ProgressPage::showDatabaseWaiting(bool waiting) {
     databaseWaitingLabel_->setText(waiting ? kDatabaseWaiting : QString());
 }
 
-void ProgressPage::showProgress(int rowsHandled, int rowsPresent) {
-    const int maximum = std::max(rowsPresent, 1);
-    rowsBar_->setRange(0, maximum);
-    rowsBar_->setValue(std::clamp(rowsHandled, 0, maximum));
-    rowsBar_->setFormat(QStringLiteral("%1 из %2").arg(rowsHandled).arg(rowsPresent));
+void ProgressPage::showProgress(const import::RunProgress& progress) {
+    rowsBar_->setRange(0, import::RunProgress::kWhole);
+    rowsBar_->setValue(std::clamp(progress.share, 0, import::RunProgress::kWhole));
+    // Rows against the rows the sheet says it holds; a share of the sheet
+    // when it does not say.
+    rowsBar_->setFormat(
+        progress.rowsPresent >= 0
+            ? QStringLiteral("%1 из %2").arg(progress.rowsHandled).arg(progress.rowsPresent)
+            : QStringLiteral("%1 (%2%)")
+                  .arg(progress.rowsHandled)
+                  .arg(progress.share * 100 / import::RunProgress::kWhole));
 }
 
 }  // namespace wizard

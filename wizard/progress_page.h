@@ -21,7 +21,7 @@ public:
 
     void showCounters(const import::CardCounters& counters);
     void showRemarkCount(int count);
-    void showProgress(int rowsHandled, int rowsPresent);
+    void showProgress(const import::RunProgress& progress);
     // The database is locked by another program and the run waits for it.
     void showDatabaseWaiting(bool waiting);
 

@@ -46,9 +46,8 @@ void WizardImportHost::remarkAdded(const QString& line, int remarkCount) {
     redrawSoon();
 }
 
-void WizardImportHost::progress(int rowsHandled, int rowsPresent) {
-    rowsHandled_ = rowsHandled;
-    rowsPresent_ = rowsPresent;
+void WizardImportHost::progress(const import::RunProgress& progress) {
+    runProgress_ = progress;
     redrawSoon();
 }
 
@@ -60,7 +59,7 @@ void WizardImportHost::redrawSoon() {
 void WizardImportHost::redraw() {
     progress_.showCounters(counters_);
     progress_.showRemarkCount(remarkCount_);
-    progress_.showProgress(rowsHandled_, rowsPresent_);
+    progress_.showProgress(runProgress_);
     pending_ = false;
     sinceRedraw_.start();
 }

@@ -28,7 +28,7 @@ public:
 
     void countersChanged(const import::CardCounters& counters) override;
     void remarkAdded(const QString& line, int remarkCount) override;
-    void progress(int rowsHandled, int rowsPresent) override;
+    void progress(const import::RunProgress& progress) override;
     void processEvents() override;
     bool askOverwrite(const QString& question, bool& forAll) override;
     void databaseWaiting(bool waiting) override;
@@ -49,8 +49,7 @@ private:
 
     import::CardCounters counters_;
     int remarkCount_ = 0;
-    int rowsHandled_ = 0;
-    int rowsPresent_ = 0;
+    import::RunProgress runProgress_;
     bool pending_ = false;
     QElapsedTimer sinceRedraw_;
 };

@@ -62,7 +62,7 @@ void WizardWindow::nextOnFieldsPage() {
     const SessionRun run = dataModule_->session.run(host, state_);
     host.finish();
     if (!run.error.isEmpty()) dialogs::ErrorBox(run.error);
-    report_ = run.report;
+    report_ = import::BuildReport(state_);
     reportPage_->showReport(report_);
     showPage(reportPage_, reportPage_->closeButton());
 }

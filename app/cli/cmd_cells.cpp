@@ -22,9 +22,43 @@ const QString kCellsUsage = QStringLiteral(
     "  {\"formula\": null} — формула, результат которой в файле не сохранён.\n"
     "  По умолчанию строки со 2-й до последней непустой.\n");
 
+// Appends the code point as UTF-8; a surrogate standing alone as U+FFFD.
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The text as a JSON string, encoded straight into the line: every cell of
+// a large sheet passes here.
 void AppendJsonString(std::string& out, const QString& text) {
     out += '"';
-    for (const char c : text.toStdString()) {
+    const qsizetype n = text.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        if (c >= 0x80) {
+            char32_t code = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+                code = QChar::surrogateToUcs4(c, units[++i]);
+            } else if (QChar::isSurrogate(c)) {
+                code = 0xFFFD;
+            }
+            AppendUtf8(out, code);
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -42,12 +76,12 @@ void AppendJsonString(std::string& out, const QString& text) {
                 out += "\\t";
                 break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
+                if (c < 0x20) {
                     char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
                     out += escaped;
                 } else {
-                    out += c;
+                    out += char(c);
                 }
         }
     }
@@ -110,9 +144,11 @@ int Cells(const QStringList& args) {
     }
 
     try {
-        const int last = range.last >= 0 ? range.last : workbook->lastRow();
+        // Without a last row given, rows are printed until the data ends, in
+        // one forward pass over the sheet.
         std::string line;
-        for (int row = range.first; row <= last; ++row) {
+        for (int row = range.first;
+             range.last >= 0 ? row <= range.last : !workbook->endsBefore(row); ++row) {
             line = "{\"row\": " + std::to_string(row) + ", \"cells\": [";
             for (int column = 1; column <= sheet::kColumnCount; ++column) {
                 if (column > 1) line += ", ";

@@ -214,10 +214,17 @@ public:
     QString stopCause() const override { return QStringLiteral("прервана по Ctrl+C"); }
     void countersChanged(const import::CardCounters&) override {}
     void remarkAdded(const QString&, int) override {}
-    void progress(int rowsHandled, int rowsPresent) override {
+    void progress(const import::RunProgress& progress) override {
         if (!showProgress_) return;
-        const QString line =
-            QStringLiteral("\rОбработано строк: %1 из %2").arg(rowsHandled).arg(rowsPresent);
+        // Rows against the rows the sheet says it holds, else the share of
+        // the sheet read; blanks cover a longer line shown before.
+        const QString line = progress.rowsPresent >= 0
+                                 ? QStringLiteral("\rОбработано строк: %1 из %2      ")
+                                       .arg(progress.rowsHandled)
+                                       .arg(progress.rowsPresent)
+                                 : QStringLiteral("\rОбработано строк: %1 (%2%)      ")
+                                       .arg(progress.rowsHandled)
+                                       .arg(progress.share * 100 / import::RunProgress::kWhole);
         const QByteArray bytes = line.toUtf8();
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
         std::fflush(stderr);
@@ -245,14 +252,26 @@ private:
     bool progressShown_ = false;
 };
 
-bool WriteReportFile(const QString& path, const QString& report, QString& error) {
+// The report is printed and saved a line at a time: a run with many remarks
+// never holds its whole text.
+void PrintReportLine(const QString& line) {
+    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+bool WriteReportFile(const QString& path, const import::RunState& state, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = file.errorString();
         return false;
     }
-    const QByteArray bytes = ToAnsi(report);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    bool written = true;
+    const auto writeLine = [&](const QString& line) {
+        const QByteArray bytes = ToAnsi(line + QStringLiteral("\r\n"));
+        written = written && file.write(bytes) == bytes.size();
+    };
+    import::WriteReport(state, writeLine);
+    if (!written || !file.flush()) {
         error = file.errorString();
         return false;
     }
@@ -328,9 +347,7 @@ int Import(const QStringList& args) {
     host.endProgressLine();
     session.end(&host);
 
-    const QString& report = run.report;
-    const QByteArray utf8 = report.toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
+    import::WriteReport(state, PrintReportLine);
     std::fflush(stdout);
 
     int status = kExitOk;
@@ -343,7 +360,7 @@ int Import(const QStringList& args) {
     }
     if (options.reportFile) {
         QString error;
-        if (!WriteReportFile(*options.reportFile, report, error)) {
+        if (!WriteReportFile(*options.reportFile, state, error)) {
             PrintErr(QStringLiteral("Не удалось сохранить отчёт в файле \"%1\": %2")
                          .arg(*options.reportFile, error));
             status = kExitRunError;

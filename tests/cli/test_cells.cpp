@@ -61,6 +61,7 @@ protected:
         book.text(2, 60, "последний");
         book.text(3, 1, "строка\nвторая\tс табуляцией");
         book.boolean(3, 2, true);
+        book.text(3, 4, "смайл 😀 после");  // a character beyond 16 bits
         book.number(4, 3, 2.5);
         book.text(5, 61, "за 60-м столбцом не печатается");
     }
@@ -91,10 +92,33 @@ TEST_F(CellsCommand, PrintsRowsFromTheSecondToTheLastWithAValue) {
     const QJsonArray row3 = run.lines[1].value("cells").toArray();
     EXPECT_EQ(row3[0].toString(), QStringLiteral("строка\nвторая\tс табуляцией"));
     EXPECT_EQ(row3[1].toString(), QStringLiteral("True"));
+    EXPECT_EQ(row3[3].toString(), QStringLiteral("смайл 😀 после"));
     EXPECT_EQ(run.lines[2].value("cells").toArray()[2].toString(), QStringLiteral("2,5"));
     // One object per line, in the documented shape.
     EXPECT_TRUE(run.out.startsWith("{\"row\": 2, \"cells\": [\"Иванов \\\"Ваня\\\"\\\\\", \"\","))
         << run.out.left(80).toStdString();
+}
+
+// Rows without values between rows with values are printed, empty; the
+// data ends with the last row that holds one.
+TEST(CellsCommandGaps, PrintsEmptyRowsBetweenValuesAndStopsAfterTheLast) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("gaps.xlsx");
+    {
+        test::XlsxBuilder book(file);
+        book.text(2, 1, "первая");
+        book.text(5, 1, "после пропуска");
+        book.text(9, 30, "последняя");
+    }
+    const CliRun run = RunCells({file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QList<int> rows;
+    for (const QJsonObject& line : run.lines) rows.append(line.value("row").toInt());
+    EXPECT_EQ(rows, (QList<int>{2, 3, 4, 5, 6, 7, 8, 9}));
+    ASSERT_EQ(run.lines.size(), 8);
+    EXPECT_EQ(run.lines[3].value("cells").toArray()[0].toString(),
+              QStringLiteral("после пропуска"));
+    EXPECT_EQ(run.lines[7].value("cells").toArray()[29].toString(), QStringLiteral("последняя"));
 }
 
 struct RangeCase {

@@ -9,12 +9,19 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <ostream>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "import/import_host.h"
 #include "sheet/columns.h"
+
+namespace import {
+inline void PrintTo(const RunProgress& p, std::ostream* os) {
+    *os << '{' << p.rowsHandled << " of " << p.rowsPresent << ", " << p.share << "/1000}";
+}
+}  // namespace import
 
 namespace test {
 
@@ -43,7 +50,7 @@ public:
     QStringList remarkLines;
     QList<int> remarkCounts;
     QList<import::CardCounters> shownCounters;
-    QList<std::pair<int, int>> progressCalls;
+    QList<import::RunProgress> progressCalls;
     QList<bool> waitingCalls;
     int pumps = 0;
 
@@ -78,9 +85,7 @@ public:
         remarkLines.append(line);
         remarkCounts.append(remarkCount);
     }
-    void progress(int rowsHandled, int rowsPresent) override {
-        progressCalls.append({rowsHandled, rowsPresent});
-    }
+    void progress(const import::RunProgress& progress) override { progressCalls.append(progress); }
     void processEvents() override { ++pumps; }
     bool askOverwrite(const QString& question, bool& forAll) override {
         questions.append(question);

@@ -62,8 +62,8 @@ TEST_P(AccessForm, ADryRunWithoutSavepointsChangesNothing) {
     ScriptedHost realHost;
     import::RunState wet;
     ASSERT_EQ(runOn(*real, Rows(), realHost, wet), QString());
-    EXPECT_EQ(import::BuildReport(state_.counters, state_.remarks),
-              import::BuildReport(wet.counters, wet.remarks));
+    EXPECT_EQ(import::BuildReport(state_.counters, state_.remarks.lines()),
+              import::BuildReport(wet.counters, wet.remarks.lines()));
 }
 
 // A failed row cannot be undone alone: it ends the dry run with a clear word,

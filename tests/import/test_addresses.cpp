@@ -77,7 +77,7 @@ TEST_P(AddressTest, ValuesAndRemarksInColumnOrder) {
     const QStringList expected = {RemarkLine(2, remark::Truncated, 15),
                                   RemarkLine(2, remark::NotInSet, 16),
                                   RemarkLine(2, remark::Truncated, 18)};
-    EXPECT_EQ(state_.remarks, expected);
+    EXPECT_EQ(state_.remarks.lines(), expected);
 }
 
 TEST_P(AddressTest, LoadedColumnsWithEmptyCellsStillWriteTheirRows) {

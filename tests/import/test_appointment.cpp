@@ -53,7 +53,8 @@ TEST_P(AppointmentTest, NewPostCodeAndDepartment) {
     EXPECT_EQ(Shown(a.value("IN_ORD_DATE")), "2020-03-01");
     EXPECT_EQ(state_.counters.postsAdded, 1);
     EXPECT_EQ(state_.counters.departmentsAdded, 1);
-    EXPECT_TRUE(state_.remarks.isEmpty()) << state_.remarks.join('\n').toStdString();
+    EXPECT_TRUE(state_.remarks.lines().isEmpty())
+        << state_.remarks.lines().join('\n').toStdString();
 }
 
 TEST_P(AppointmentTest, OccupationNameFallsBackToThePostName) {
@@ -83,7 +84,7 @@ TEST_P(AppointmentTest, NoAppointmentWithoutPostOrDepartment) {
         ScriptedHost host;
         ASSERT_EQ(run({With(Card(1), c.cells)}, host), QString());
         EXPECT_EQ(count("Appointment") + count("KPOST") + count("KDEPART") + count("KOKPDTR"), 0);
-        EXPECT_EQ(state_.remarks, c.remarks);
+        EXPECT_EQ(state_.remarks.lines(), c.remarks);
         EXPECT_EQ(value("SELECT AppLastAll FROM PERSON"), "NULL");
     }
 }
@@ -133,7 +134,7 @@ TEST_P(AppointmentTest, SamePostAndDepartmentAreAddedOnce) {
     EXPECT_EQ(state_.counters.departmentsAdded, 2);
     const QStringList expected = {RemarkLine(4, remark::Truncated, 36),
                                   RemarkLine(4, remark::Truncated, 40)};
-    EXPECT_EQ(state_.remarks, expected);
+    EXPECT_EQ(state_.remarks.lines(), expected);
 }
 
 struct WorkCase {
@@ -184,7 +185,7 @@ TEST_P(AppointmentTest, KindsAndDates) {
         ScriptedHost host;
         ASSERT_EQ(run({With(With(Card(1), Job("Инженер", "ОГМ")), c.cells)}, host), QString());
         EXPECT_EQ(value(QStringLiteral("SELECT %1 FROM Appointment").arg(c.column)), c.stored);
-        EXPECT_EQ(state_.remarks, c.remarks);
+        EXPECT_EQ(state_.remarks.lines(), c.remarks);
     }
 }
 

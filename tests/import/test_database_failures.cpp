@@ -40,7 +40,7 @@ TEST_P(DatabaseFailureTest, AnEngineErrorNamesTheRowAndKeepsTheEngineText) {
     EXPECT_TRUE(error.contains(engineText, Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_FALSE(error.contains("current transaction is aborted")) << error.toStdString();
     EXPECT_EQ(state_.counters.rowsRead, 0);
-    EXPECT_EQ(state_.remarks, QStringList{}) << "the truncation was never stored";
+    EXPECT_EQ(state_.remarks.lines(), QStringList{}) << "the truncation was never stored";
     connection.close();
     EXPECT_EQ(count("PERSON"), 0);
 }

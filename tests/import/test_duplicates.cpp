@@ -75,7 +75,7 @@ TEST_P(DuplicateTest, RefusedDuplicateIsSkippedWithARemark) {
     EXPECT_EQ(state_.counters.rowsRead, 2);
     EXPECT_EQ(state_.counters.duplicatesIgnored, 1);
     EXPECT_EQ(state_.counters.cardsAdded, 1);
-    EXPECT_EQ(state_.remarks, QStringList{RemarkLine(3, remark::DuplicateSkipped)});
+    EXPECT_EQ(state_.remarks.lines(), QStringList{RemarkLine(3, remark::DuplicateSkipped)});
     EXPECT_EQ(value("SELECT FAM FROM PERSON WHERE PERS_ID = 1"), "Старый");
     EXPECT_EQ(state_.duplicateAnswer, import::DuplicateAnswer::Ask);
 }
@@ -118,9 +118,10 @@ TEST_P(DuplicateTest, AnswersAndForAll) {
         EXPECT_EQ(state_.counters.cardsOverwritten, c.overwritten);
         EXPECT_EQ(state_.counters.duplicatesIgnored, c.ignored);
         EXPECT_EQ(state_.counters.cardsAdded, c.overwritten + 1);
-        EXPECT_EQ(state_.remarks.filter(QString::fromUtf8(remark::DuplicateOverwritten)).size(),
-                  c.overwritten);
-        EXPECT_EQ(state_.remarks.filter(QString::fromUtf8(remark::DuplicateSkipped)).size(),
+        EXPECT_EQ(
+            state_.remarks.lines().filter(QString::fromUtf8(remark::DuplicateOverwritten)).size(),
+            c.overwritten);
+        EXPECT_EQ(state_.remarks.lines().filter(QString::fromUtf8(remark::DuplicateSkipped)).size(),
                   c.ignored);
         EXPECT_EQ(state_.duplicateAnswer, c.remembered);
     }
@@ -187,7 +188,7 @@ TEST_P(DuplicateTest, OverwriteWithoutKeepDataReplacesTheWholeCard) {
     EXPECT_EQ(count("EDUC WHERE PERS_ID = 3"), 1);
     EXPECT_EQ(state_.counters.cardsAdded, 1);
     EXPECT_EQ(state_.counters.cardsOverwritten, 1);
-    EXPECT_EQ(state_.remarks, QStringList{RemarkLine(2, remark::DuplicateOverwritten)});
+    EXPECT_EQ(state_.remarks.lines(), QStringList{RemarkLine(2, remark::DuplicateOverwritten)});
 }
 
 TEST_P(DuplicateTest, OverwrittenCardThatHeldTheLargestKeyGetsItAgain) {
@@ -282,7 +283,7 @@ TEST_P(DuplicateTest, APassportRepeatedInTheFileNamesItsEarlierRow) {
         host.answers = c.answers;
         host.keep = c.keep;
         ASSERT_EQ(run({Card(1), Card(2), Card(1), Card(1)}, host), QString());
-        EXPECT_EQ(state_.remarks, c.remarks);
+        EXPECT_EQ(state_.remarks.lines(), c.remarks);
     }
 }
 

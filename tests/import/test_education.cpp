@@ -41,7 +41,7 @@ TEST_P(EducationTest, FirstRecordWithAllItsFields) {
     EXPECT_EQ(value("SELECT Napr_Name FROM KNapr"), "Механика");
     EXPECT_EQ(value("SELECT Napr_Flag FROM KNapr"), "1");
     EXPECT_EQ(state_.counters.institutionsAdded, 1);
-    EXPECT_TRUE(state_.remarks.isEmpty());
+    EXPECT_TRUE(state_.remarks.lines().isEmpty());
 }
 
 struct GroupCase {
@@ -79,14 +79,14 @@ TEST_P(EducationTest, InstitutionMissing) {
         ASSERT_EQ(run({With(Card(1), c.cells)}, host), QString());
         EXPECT_EQ(count("EDUC"), c.records);
         EXPECT_EQ(count("KKval") + count("KNapr") + count("KObrDoc") + count("KUZ"), 0);
-        EXPECT_EQ(state_.remarks, c.remarks);
+        EXPECT_EQ(state_.remarks.lines(), c.remarks);
     }
 }
 
 TEST_P(EducationTest, UnloadedCompanionStillCountsForTheRemark) {
     host_.skipColumn(23);
     ASSERT_EQ(run({With(Card(1), {{23, "АВ"}})}), QString());
-    EXPECT_EQ(state_.remarks, QStringList{RemarkLine(2, remark::EmptyKeyOfGroup, 21)});
+    EXPECT_EQ(state_.remarks.lines(), QStringList{RemarkLine(2, remark::EmptyKeyOfGroup, 21)});
 }
 
 TEST_P(EducationTest, ReferenceBooksAreFoundAgainByLaterRows) {
@@ -115,7 +115,7 @@ TEST_P(EducationTest, ReferenceBooksAreFoundAgainByLaterRows) {
         RemarkLine(2, remark::Truncated, 28),
         RemarkLine(3, remark::Truncated, 26),
     };
-    EXPECT_EQ(state_.remarks, expected);
+    EXPECT_EQ(state_.remarks.lines(), expected);
 }
 
 TEST_P(EducationTest, EmptyDocumentKindIsOneWithoutLookup) {

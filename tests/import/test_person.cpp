@@ -154,7 +154,7 @@ TEST_P(PersonTest, RemarksOfARowFollowTheWriters) {
         RemarkLine(2, remark::NotInSet, 4),   RemarkLine(2, remark::NotInSet, 5),
         RemarkLine(2, remark::NotInSet, 50),
     };
-    EXPECT_EQ(state_.remarks, expected);
+    EXPECT_EQ(state_.remarks.lines(), expected);
 }
 
 }  // namespace

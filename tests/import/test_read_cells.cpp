@@ -83,7 +83,8 @@ TEST_P(ReadCellsTest, EmptyErrorCellsOfOneCAreEmpty) {
     };
     EXPECT_EQ(runPackage({Card(1), Card(2)}, empties), QString());
     EXPECT_EQ(state_.counters.cardsAdded, 2);
-    EXPECT_TRUE(state_.remarks.isEmpty()) << state_.remarks.join(u'\n').toStdString();
+    EXPECT_TRUE(state_.remarks.lines().isEmpty())
+        << state_.remarks.lines().join(u'\n').toStdString();
     EXPECT_EQ(Shown(card(1).value("PSP_PLACE")), "NULL");
 }
 
@@ -116,7 +117,7 @@ TEST_P(ReadCellsTest, FormulasWithoutResultAreNotStored) {
             c.remarks ? QStringList{RemarkLine(2, remark::FormulaNotCalculated, col::PassportPlace),
                                     RemarkLine(2, remark::FormulaNotCalculated, col::PassportDate)}
                       : QStringList();
-        EXPECT_EQ(state_.remarks, expected);
+        EXPECT_EQ(state_.remarks.lines(), expected);
     }
 }
 
@@ -166,7 +167,7 @@ TEST_P(ReadCellsTest, ControlCharactersAreRemoved) {
         RemarkLine(2, remark::CharactersRemoved, col::PassportPlace),
         RemarkLine(2, remark::CharactersRemoved, col::AddressPassport),
     };
-    QStringList got = state_.remarks;
+    QStringList got = state_.remarks.lines();
     got.sort();
     QStringList want = expected;
     want.sort();
@@ -184,7 +185,7 @@ TEST_P(ReadCellsTest, ControlCharactersInXlsTextAreRemoved) {
     const QVariantMap first = card(1);
     EXPECT_EQ(Shown(first.value("BIRTHPLACE")), "г. Москва");
     EXPECT_EQ(Shown(first.value("PSP_PLACE")), "ОВД\nрайона");
-    EXPECT_EQ(state_.remarks,
+    EXPECT_EQ(state_.remarks.lines(),
               QStringList{RemarkLine(2, remark::CharactersRemoved, col::Birthplace)});
 }
 

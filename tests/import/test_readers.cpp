@@ -249,7 +249,7 @@ TEST_P(ReaderTest, StoredValuesAndRemarks) {
             expected.append(RemarkLine(sheetRow, message, column));
         }
         QStringList actual;
-        for (const QString& line : state_.remarks) {
+        for (const QString& line : state_.remarks.lines()) {
             if (line.startsWith(QString::number(sheetRow) + u' ')) actual.append(line);
         }
         EXPECT_EQ(actual, expected);
@@ -261,7 +261,8 @@ TEST_P(ReaderTest, UnloadedColumnIsNotReadAndGivesNoRemark) {
     ASSERT_EQ(
         run({With(Card(1), {{5, "31.02.2001"}, {7, "РФ"}, {14, 99}, {46, 3}, {50, ""}, {54, 99}})}),
         QString());
-    EXPECT_TRUE(state_.remarks.isEmpty()) << state_.remarks.join('\n').toStdString();
+    EXPECT_TRUE(state_.remarks.lines().isEmpty())
+        << state_.remarks.lines().join('\n').toStdString();
     EXPECT_EQ(value("SELECT BIRTHDAY FROM PERSON"), "NULL");
     EXPECT_EQ(value("SELECT NAT_ID FROM PERSON"), "NULL");
     EXPECT_EQ(value("SELECT WRNG_ID FROM PERSON"), "NULL");
@@ -274,7 +275,7 @@ TEST_P(ReaderTest, EmptyKovkGivesZeroWithARemark) {
     db().exec("DELETE FROM KOVK");
     ASSERT_EQ(run({With(Card(1), {{54, 12}})}), QString());
     EXPECT_EQ(value("SELECT OVK_ID FROM PERSON"), "0");
-    EXPECT_EQ(state_.remarks, QStringList{RemarkLine(2, remark::NotInSet, 54)});
+    EXPECT_EQ(state_.remarks.lines(), QStringList{RemarkLine(2, remark::NotInSet, 54)});
 }
 
 }  // namespace

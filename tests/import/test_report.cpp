@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "import/remarks.h"
 #include "import/run.h"
 
 namespace {
@@ -96,10 +97,10 @@ TEST(BuildReport, RunThatStoppedEarlySaysWhereAndWhy) {
     for (const Case& c : cases) {
         import::RunState state;
         state.counters.rowsRead = c.rowsRead;
-        state.remarks = QStringList{"3 замечание"};
+        state.remarks.add(3, 1, import::remark::MandatoryMissing);
         state.reachedEndOfData = c.reachedEnd;
         state.stopCause = c.cause;
-        const QStringList plain = Lines(import::BuildReport(state.counters, state.remarks));
+        const QStringList plain = Lines(import::BuildReport(state.counters, state.remarks.lines()));
         EXPECT_EQ(Lines(import::BuildReport(state)), c.firstLines + plain) << c.label;
     }
 }

@@ -47,7 +47,7 @@ TEST_P(RunTest, EndOfData) {
         ScriptedHost host;
         EXPECT_EQ(run(c.rows, host), QString());
         EXPECT_EQ(state_.counters.rowsRead, c.lines);
-        EXPECT_EQ(state_.remarks, c.remarks);
+        EXPECT_EQ(state_.remarks.lines(), c.remarks);
         EXPECT_EQ(count("PERSON"), c.lines);
     }
 }
@@ -76,7 +76,7 @@ TEST_P(RunTest, MissingMandatoryValueSkipsTheRowAndNamesTheFirst) {
         EXPECT_EQ(state_.counters.rowsRead, 3);
         EXPECT_EQ(state_.counters.rowsSkipped, 1);
         EXPECT_EQ(state_.counters.cardsAdded, 2);
-        EXPECT_EQ(state_.remarks,
+        EXPECT_EQ(state_.remarks.lines(),
                   QStringList{RemarkLine(3, remark::MandatoryMissing, c.namedColumn)});
         EXPECT_EQ(values("SELECT FAM FROM PERSON ORDER BY PERS_ID"),
                   (QStringList{"Фамилия1", "Фамилия3"}));
@@ -103,7 +103,8 @@ TEST_P(RunTest, StopEndsTheRunBetweenRows) {
     EXPECT_EQ(count("PERSON"), 2);
     // Once at the start, once after each row.
     EXPECT_EQ(host_.pumps, 3);
-    const QList<std::pair<int, int>> progress = {{0, 4}, {1, 4}, {2, 4}};
+    // A stopped run is not at the end: its bar stays where the rows left it.
+    const QList<import::RunProgress> progress = {{0, 4, 0}, {1, 4, 250}, {2, 4, 500}};
     EXPECT_EQ(host_.progressCalls, progress);
 }
 
@@ -111,7 +112,7 @@ TEST_P(RunTest, StopBeforeTheFirstRowReadsNothing) {
     host_.stopAfterRows = 0;
     ASSERT_EQ(run({SheetRow{{1, QStringLiteral("без паспорта")}}}), QString());
     EXPECT_EQ(state_.counters.rowsRead, 0);
-    EXPECT_TRUE(state_.remarks.isEmpty());
+    EXPECT_TRUE(state_.remarks.lines().isEmpty());
 }
 
 TEST_P(RunTest, WorkbookThatCannotBeOpenedEndsTheRunWithCountersZero) {
@@ -155,7 +156,7 @@ TEST_P(RunTest, CellErrorInMidRowLeavesTheDatabaseAsBeforeThatRow) {
     EXPECT_EQ(state_.counters.postsAdded, 1);
     EXPECT_EQ(state_.counters.departmentsAdded, 1);
     EXPECT_EQ(host_.shownCounters.last().institutionsAdded, 1);
-    EXPECT_EQ(state_.remarks, QStringList{});
+    EXPECT_EQ(state_.remarks.lines(), QStringList{});
 }
 
 TEST_P(RunTest, DatabaseErrorInAnOverwriteKeepsTheOldCard) {
@@ -189,7 +190,7 @@ TEST_P(RunTest, DatabaseErrorInAnOverwriteKeepsTheOldCard) {
     EXPECT_EQ(state_.counters.cardsAdded, 1);
     EXPECT_EQ(state_.counters.cardsOverwritten, 0);
     // The card was left untouched: no remark says it was overwritten.
-    EXPECT_EQ(state_.remarks, QStringList{});
+    EXPECT_EQ(state_.remarks.lines(), QStringList{});
     EXPECT_NE(db().dump(), before);
 }
 
@@ -233,8 +234,8 @@ TEST_P(RunTest, DryRunCountsAndRemarksAsARealRunAndChangesNothing) {
     import::RunState wet;
     ASSERT_EQ(runOn(*real, second, realHost, wet), QString());
 
-    EXPECT_EQ(import::BuildReport(state_.counters, state_.remarks),
-              import::BuildReport(wet.counters, wet.remarks));
+    EXPECT_EQ(import::BuildReport(state_.counters, state_.remarks.lines()),
+              import::BuildReport(wet.counters, wet.remarks.lines()));
     EXPECT_EQ(state_.counters.rowsRead, 4);
     EXPECT_EQ(state_.counters.cardsOverwritten, 1);
     EXPECT_EQ(state_.counters.duplicatesIgnored, 1);
@@ -262,7 +263,7 @@ TEST_P(RunTest, CountersAndRemarkCountAreShownAsTheyChange) {
     ASSERT_EQ(run({With(Card(1), {{4, QString()}, {3, QStringLiteral("Петровна")}}),
                    With(Card(2), {{1, QString()}})}),
               QString());
-    EXPECT_EQ(host_.remarkLines, state_.remarks);
+    EXPECT_EQ(host_.remarkLines, state_.remarks.lines());
     EXPECT_EQ(host_.remarkCounts, (QList<int>{1, 2}));
     ASSERT_FALSE(host_.shownCounters.isEmpty());
     const import::CardCounters& last = host_.shownCounters.last();
@@ -281,7 +282,7 @@ TEST_P(RunTest, ReportOfARunLineByLine) {
                    With(Card(2), {{3, QString()}}), Card(3),
                    With(Card(4), {{1, QString(51, u'ф')}}), SheetRow{{2, "Имя"}}}),
               QString());
-    const QString report = import::BuildReport(state_.counters, state_.remarks);
+    const QString report = import::BuildReport(state_.counters, state_.remarks.lines());
     const QStringList expected = {
         "СТАТИСТИКА",
         "",
@@ -304,6 +305,50 @@ TEST_P(RunTest, ReportOfARunLineByLine) {
         "",
     };
     EXPECT_EQ(report.split(QStringLiteral("\r\n")), expected);
+}
+
+struct ProgressCase {
+    const char* file;  // in tests/data/extent: 120 cards as a program wrote them
+    int rowsPresent;   // what the bar counts against in the middle of the run
+    int rowsPresentAtEnd;
+};
+
+// The bar is sized without counting the rows first: by the sheet's own
+// range while it holds, else by the bytes read. Whatever the writer left
+// there, it never goes back, never passes the whole and is full at the end.
+TEST_P(RunTest, ProgressIsSizedAsTheSheetIsReadAndEndsFull) {
+    if (GetParam() != Engine::SQLite) GTEST_SKIP() << "the same on every engine";
+    const ProgressCase cases[] = {
+        {"xlsxwriter.xlsx", 120, 120},    {"libreoffice.xlsx", 120, 120},
+        {"xlwt.xls", 120, 120},           {"openpyxl-write-only.xlsx", -1, -1},  // no range at all
+        {"dimension-a1.xlsx", -1, -1},     // a streaming writer's "A1"
+        {"dimension-stale.xlsx", -1, -1},  // 40 rows said, 120 there
+    };
+    for (const ProgressCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        resetDatabase();
+        ScriptedHost host;
+        state_ = import::RunState{};
+        ASSERT_EQ(runFile(db(), QStringLiteral(SI_SOURCE_DIR "/tests/data/extent/") + c.file, host,
+                          state_),
+                  QString());
+        ASSERT_EQ(state_.counters.rowsRead, 120);
+        // At the start, after each row and at the end of the data.
+        ASSERT_EQ(host.progressCalls.size(), 122);
+        for (qsizetype i = 1; i < host.progressCalls.size(); ++i) {
+            const import::RunProgress& before = host.progressCalls[i - 1];
+            const import::RunProgress& now = host.progressCalls[i];
+            ASSERT_GE(now.share, before.share) << "call " << i;
+            ASSERT_LE(now.share, import::RunProgress::kWhole) << "call " << i;
+        }
+        const import::RunProgress middle = host.progressCalls[60];
+        EXPECT_EQ(middle.rowsHandled, 60);
+        EXPECT_EQ(middle.rowsPresent, c.rowsPresent);
+        EXPECT_GE(middle.share, 400) << "half the rows are half the sheet";
+        EXPECT_LE(middle.share, 600) << "half the rows are half the sheet";
+        EXPECT_EQ(host.progressCalls.back(),
+                  (import::RunProgress{120, c.rowsPresentAtEnd, import::RunProgress::kWhole}));
+    }
 }
 
 }  // namespace

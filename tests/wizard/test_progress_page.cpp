@@ -42,7 +42,7 @@ TEST_F(ProgressPageLayout, NewCountsAndTheBusyNoticeLayNothingOutAgain) {
         counts.rowsRead = counts.cardsAdded = counts.institutionsAdded = n;
         page.showCounters(counts);
         page.showRemarkCount(n);
-        page.showProgress(n, 1048575);
+        page.showProgress({n, 1048575, n * import::RunProgress::kWhole / 1048575});
         page.showDatabaseWaiting(n % 2 == 1);
         QCoreApplication::processEvents();
     }

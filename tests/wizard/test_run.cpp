@@ -93,12 +93,12 @@ TEST_P(RunEngines, CountersLabelsProgressAndReport) {
         {p.remarksLabel(), int(form().runState().remarks.size())}};
     for (const auto& [label, value] : labels)
         EXPECT_EQ(label->text(), QString::number(value)) << label->objectName().toStdString();
-    EXPECT_EQ(p.rowsBar()->maximum(), 6);
-    EXPECT_EQ(p.rowsBar()->value(), 6);
+    EXPECT_EQ(p.rowsBar()->value(), p.rowsBar()->maximum()) << "full at the end of the data";
+    EXPECT_EQ(p.rowsBar()->text(), QStringLiteral("6 из 6"));
     EXPECT_TRUE(p.stopButton()->isEnabled());
 
     const QString report = form().reportText();
-    EXPECT_EQ(report, import::BuildReport(c, form().runState().remarks));
+    EXPECT_EQ(report, import::BuildReport(c, form().runState().remarks.lines()));
     EXPECT_TRUE(report.startsWith(QStringLiteral("СТАТИСТИКА\r\n\r\nсчитано строк: 6\r\n")));
     EXPECT_TRUE(report.contains(
         QStringLiteral("4 Строка не записана - отсутствует обязательное значение \"Фамилия\"")));
@@ -190,7 +190,7 @@ TEST_F(Run, OverwriteForAllAsksOnce) {
         // short the time since the last redraw.
         EXPECT_EQ(form().progressPage()->rowsReadLabel()->text(), QStringLiteral("3"));
         EXPECT_EQ(form().progressPage()->cardsAddedLabel()->text(), QStringLiteral("3"));
-        EXPECT_EQ(form().progressPage()->rowsBar()->value(), 3);
+        EXPECT_EQ(form().progressPage()->rowsBar()->text(), QStringLiteral("3 из 6"));
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
