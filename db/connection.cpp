@@ -30,6 +30,10 @@ constexpr const char* kJetPasswordProperty = "Jet OLEDB:Database Password";
 // lookups that could not be turned into one text.
 constexpr int kSqliteStatementCacheSize = 100;
 
+// The same for PostgreSQL, where each statement kept is a prepared
+// statement of the server session.
+constexpr int kDriverStatementCacheSize = 60;
+
 QString NextConnectionName() {
     static QAtomicInt counter;
     return QStringLiteral("sheetintake-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
@@ -118,6 +122,10 @@ QString FirstValue(sqlite::StatementCache& statements, const char* text) {
 
 void Connection::Impl::startCache() {
     cache = std::make_unique<ConnectionCache>();
+    if (engine == Engine::PostgreSQL) {
+        cache->driverStatements = std::make_unique<DriverStatements>(db, kDriverStatementCacheSize);
+        return;
+    }
     if (engine != Engine::SQLite) return;
     sqlite3* handle = sqlite::HandleOf(db.driver()->handle());
     if (!handle) return;
@@ -518,6 +526,15 @@ void Connection::releaseSavepoint(const QString& name) {
 void Connection::rollbackToSavepoint(const QString& name) {
     RequireSavepoints(*this);
     RunControl(*this, QStringLiteral("ROLLBACK TO SAVEPOINT ") + CheckedSavepointName(name));
+}
+
+TableColumnsKept::TableColumnsKept(Connection& connection) : connection_(connection) {
+    connection_.cache().tableColumns.emplace();
+}
+
+TableColumnsKept::~TableColumnsKept() {
+    // A connection reopened since has a cache of its own without them.
+    if (connection_.isOpen()) connection_.cache().tableColumns.reset();
 }
 
 Transaction::Transaction(Connection& c) : c_(c) {

@@ -84,6 +84,7 @@ void WizardWindow::runImport() {
     WizardImportHost host(*loginPage_, *fieldsPage_, *progressPage_, *reportPage_);
     // An error ends the run; the operator reads its own text, and the report
     // still shows what was done before it.
+    runningHost_ = &host;
     try {
         import::RunImport(dataModule_->connection, host, state_);
     } catch (const AppError& e) {
@@ -91,6 +92,7 @@ void WizardWindow::runImport() {
     } catch (const std::exception& e) {
         state_.stopCause = QString::fromLocal8Bit(e.what());
     }
+    runningHost_ = nullptr;
     host.finish();
     if (!state_.stopCause.isEmpty()) dialogs::ErrorBox(state_.stopCause);
 }
