@@ -435,14 +435,14 @@ void RunControl(Connection& c, const QString& sql) {
         }
         return;
     }
+    // Run directly, not prepared, also over ODBC: psqlODBC names a prepared
+    // statement after its handle and cannot drop it inside a failed
+    // transaction, so the ROLLBACK TO SAVEPOINT that follows a failed row
+    // could meet a leftover name and fail, leaving the whole transaction
+    // lost. These statements wait for no lock the command timeout must end
+    // (the SQLite ODBC driver waits by its own Timeout).
     QSqlQuery q(c.database());
-    if (c.usesOdbc()) {
-        q.setForwardOnly(true);
-        if (!q.prepare(sql)) ThrowStatementError(q.lastError(), sql);
-        c.applyQueryTimeout(q);
-        if (!q.exec()) ThrowStatementError(q.lastError(), sql);
-        return;
-    }
+    q.setForwardOnly(true);
     if (!q.exec(sql)) ThrowStatementError(q.lastError(), sql);
 }
 
@@ -552,7 +552,14 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    c_.commit();
+    try {
+        c_.commit();
+    } catch (const DbError&) {
+        // A PostgreSQL transaction whose commit failed has ended: rolling it
+        // back would only draw a warning.
+        if (c_.engine() == Engine::PostgreSQL) done_ = true;
+        throw;
+    }
     done_ = true;
 }
 
@@ -574,6 +581,13 @@ Savepoint::~Savepoint() {
     } catch (...) {
         // See ~Transaction.
     }
+}
+
+void Savepoint::rollback() {
+    if (done_) return;
+    done_ = true;
+    c_.rollbackToSavepoint(name_);
+    c_.releaseSavepoint(name_);
 }
 
 void Savepoint::release() {

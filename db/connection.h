@@ -127,6 +127,9 @@ public:
     Savepoint(Connection& c, QString name);
     ~Savepoint();
     void release();
+    // Undoes the work since the savepoint now; throws DbError when the
+    // database cannot (the outer transaction is then in doubt).
+    void rollback();
     Savepoint(const Savepoint&) = delete;
     Savepoint& operator=(const Savepoint&) = delete;
 

@@ -127,6 +127,7 @@ public:
     // The row's writes begin: the batch's transaction and write lock when
     // none is held, then the row's savepoint.
     void beginRow() {
+        throwIfLost();
         if (!transaction_) open();
         if (!locked_) {
             if (connection_.dialect().importRowLock) TakeRowLock(connection_, wait_);
@@ -144,12 +145,22 @@ public:
         if (rowPerTransaction_) commit();
     }
 
-    // The row is undone; its keys are free again.
+    // The row is undone; its keys are free again. When the database cannot
+    // undo it alone the whole batch is undone: committed, the transaction
+    // could keep part of the row (or, on PostgreSQL, silently keep nothing).
+    // The loss is taken up by the next step of the run (throwIfLost).
     void undoRow() {
         ctx_.Keys.forget();
         if (rowPerTransaction_) {
             close();
             return;
+        }
+        if (!savepoint_) return;
+        try {
+            savepoint_->rollback();
+        } catch (const DbError& e) {
+            close();
+            if (!dryRun_) lost_.emplace(lost(e.message()));
         }
         savepoint_.reset();
     }
@@ -164,6 +175,7 @@ public:
     // batch's rows are reported undone and BatchLost is thrown; on Stop
     // during a wait for the lock the run then ends as stopped.
     void commit() {
+        throwIfLost();
         if (!transaction_ || dryRun_) return;
         savepoint_.reset();
         if (rows_ == 0) {
@@ -174,7 +186,7 @@ public:
             transaction_->commit();
         } catch (const DbError& e) {
             close();
-            lose(e.message());
+            throw lost(e.message());
         }
         close();
     }
@@ -221,7 +233,7 @@ private:
 
     // The batch's rows were not committed: the counters and remarks go back
     // to where the batch began and its rows are reported not written.
-    [[noreturn]] void lose(const QString& detail) {
+    BatchLost lost(const QString& detail) {
         RunState& state = ctx_.state;
         const int first = shown_.counters.rowsRead + sheet::kFirstDataRow;
         const int last = state.counters.rowsRead + sheet::kFirstDataRow - 1;
@@ -229,6 +241,7 @@ private:
             wait_.stopped() ? QStringLiteral("импорт остановлен до сохранения строки в базе данных")
                             : QStringLiteral("ошибка базы данных при сохранении: %1").arg(detail);
         state.counters = shown_.counters;
+        state.reachedEndOfData = false;
         state.dropRemarksFrom(shown_.remarks);
         for (size_t i = shown_.outcomes; i < state.outcomes.size(); ++i) {
             state.outcomes[i].kind = RowOutcomeKind::Failed;
@@ -238,13 +251,13 @@ private:
         const QString rows = first == last
                                  ? QStringLiteral("Строка %1 не записана").arg(first)
                                  : QStringLiteral("Строки %1-%2 не записаны").arg(first).arg(last);
-        throw BatchLost(QStringLiteral("%1: %2. Импорт прерван, строки до %3 записаны.\n"
-                                       "Подробности: %4")
-                            .arg(rows, wait_.stopped() ? QStringLiteral("импорт остановлен")
-                                                       : QStringLiteral("ошибка базы данных"))
-                            .arg(first)
-                            .arg(detail),
-                        reason);
+        return BatchLost(QStringLiteral("%1: %2. Импорт прерван, строки до %3 записаны.\n"
+                                        "Подробности: %4")
+                             .arg(rows, wait_.stopped() ? QStringLiteral("импорт остановлен")
+                                                        : QStringLiteral("ошибка базы данных"))
+                             .arg(first)
+                             .arg(detail),
+                         reason);
     }
 
     RowContext& ctx_;
@@ -461,7 +474,9 @@ void RunImport(db::Connection& connection, ImportHost& host, RunState& state,
             ctx.startRow();
             const int row = ctx.rowNumber();
             try {
-                if (!HandleRow(ctx, options, wait, batches)) break;
+                const bool more = HandleRow(ctx, options, wait, batches);
+                batches.throwIfLost();
+                if (!more) break;
             } catch (const AppError& e) {
                 // A cell that cannot be read ends the run at its row.
                 if (state.outcomes.empty() || state.outcomes.back().row != row) {

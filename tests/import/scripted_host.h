@@ -36,6 +36,9 @@ public:
     std::function<void()> whileAsking;
     // Runs when the run starts waiting for a locked database.
     std::function<void()> whileWaiting;
+    // Runs each time the run pumps events (after each row), as the window's
+    // own handlers do.
+    std::function<void()> whilePumping;
     // Stop as if the operator pressed it.
     bool stopNow = false;
 
@@ -81,7 +84,10 @@ public:
     void progress(int rowsHandled, int rowsPresent) override {
         progressCalls.append({rowsHandled, rowsPresent});
     }
-    void processEvents() override { ++pumps; }
+    void processEvents() override {
+        ++pumps;
+        if (whilePumping) whilePumping();
+    }
     bool askOverwrite(const QString& question, bool& forAll) override {
         questions.append(question);
         if (whileAsking) whileAsking();
