@@ -523,6 +523,21 @@ void Connection::releaseSavepoint(const QString& name) {
     RunControl(*this, QStringLiteral("RELEASE SAVEPOINT ") + CheckedSavepointName(name));
 }
 
+void Connection::renewSavepoint(const QString& name) {
+    RequireSavepoints(*this);
+    const QString checked = CheckedSavepointName(name);
+    if (engine() != Engine::PostgreSQL) {
+        releaseSavepoint(checked);
+        savepoint(checked);
+        return;
+    }
+    // Both statements in one text: the driver runs it as one simple query.
+    const QString sql = QStringLiteral("RELEASE SAVEPOINT %1; SAVEPOINT %1").arg(checked);
+    ExecuteScope scope(*this);
+    QSqlQuery q(database());
+    if (!q.exec(sql)) ThrowStatementError(q.lastError(), sql);
+}
+
 void Connection::rollbackToSavepoint(const QString& name) {
     RequireSavepoints(*this);
     RunControl(*this, QStringLiteral("ROLLBACK TO SAVEPOINT ") + CheckedSavepointName(name));
@@ -581,6 +596,24 @@ Savepoint::~Savepoint() {
     } catch (...) {
         // See ~Transaction.
     }
+}
+
+void Savepoint::keep() {
+    if (done_) return;
+    done_ = true;
+    kept_ = true;
+}
+
+void Savepoint::renew() {
+    if (!c_.dialect().savepoints) return;
+    if (!done_) release();
+    if (kept_) {
+        c_.renewSavepoint(name_);
+    } else {
+        c_.savepoint(name_);
+    }
+    kept_ = false;
+    done_ = false;
 }
 
 void Savepoint::rollback() {

@@ -134,13 +134,19 @@ public:
             locked_ = true;
         }
         wait_.over();
-        if (!rowPerTransaction_) savepoint_.emplace(connection_, QStringLiteral("import_row"));
+        if (rowPerTransaction_) return;
+        // The row before was kept without a statement: its release goes with
+        // this row's savepoint.
+        if (savepoint_) {
+            savepoint_->renew();
+        } else {
+            savepoint_.emplace(connection_, QStringLiteral("import_row"));
+        }
     }
 
     // The row is kept; with a transaction per row it is committed now.
     void keepRow() {
-        if (savepoint_) savepoint_->release();
-        savepoint_.reset();
+        if (savepoint_) savepoint_->keep();
         ++rows_;
         if (rowPerTransaction_) commit();
     }
@@ -162,7 +168,6 @@ public:
             close();
             if (!dryRun_) lost_.emplace(lost(e.message()));
         }
-        savepoint_.reset();
     }
 
     // Commits when the batch is full or old enough.
