@@ -143,6 +143,12 @@ void Connection::Impl::startCache() {
         // every commit (FULL) would add a disk wait to every imported row;
         // the log is synced at each checkpoint instead. Other journal modes
         // keep the engine's default, which their safety relies on.
+        // The import keeps each row in a savepoint: SQLite saves the pages a
+        // row changes in a journal of the savepoint, a temporary file that
+        // would cost a disk write per page. A row's pages are few and go at
+        // the next row, so they are kept in memory. A setting of this
+        // connection only; the database file is unchanged.
+        FirstValue(*cache->statements, sql::SqliteTempStoreMemory);
         if (FirstValue(*cache->statements, sql::SqliteJournalMode)
                 .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
             FirstValue(*cache->statements, sql::SqliteSynchronousNormal);
