@@ -87,6 +87,7 @@ QSqlQuery* Query::Impl::runPrepared(const QString& text, bool parseParams,
 
 qint64 Query::Impl::execute(const QString& text, bool parseParams, const QVariantList& bound,
                             const QString& shown) {
+    storeDeferred();
     if (sqlite::StatementCache* cache = statements()) {
         sqlite::Statement st = prepare(*cache, text, parseParams, bound, shown);
         try {
@@ -135,7 +136,13 @@ void Query::setParam(const QString& name, const QVariant& value) {
     d_->paramValues.append({key, value});
 }
 
+void Query::setDeferredInserts(bool on) {
+    d_->storeDeferred();
+    d_->deferInserts = on;
+}
+
 void Query::close() {
+    d_->storeDeferred();
     d_->dropCursor();
     d_->isOpen = false;
     d_->hasRow = false;

@@ -192,6 +192,16 @@ struct Query::Impl {
     std::deque<InsertShape> shapes;
     const InsertShape& insertShape();
 
+    // Rows posted and not yet stored (setDeferredInserts): the table and
+    // columns of their INSERT, their values in order, how many.
+    bool deferInserts = false;
+    QString deferredTable;
+    QStringList deferredColumns;
+    QVariantList deferredValues;
+    int deferredRows = 0;
+    // Stores the rows waiting, as one statement.
+    void storeDeferred();
+
     void postAppend();
     void postEdit();
     void readStoredRow();

@@ -88,6 +88,7 @@ private:
 
 Query::Impl::RowSet Query::Impl::rowSet(const QString& text, bool parseParams,
                                         const QVariantList& bound, const QString& shown) {
+    storeDeferred();
     if (sqlite::StatementCache* cache = statements()) {
         sqlite::Statement st = prepare(*cache, text, parseParams, bound, shown);
         std::shared_ptr<const Columns> names = st.columns();
