@@ -177,8 +177,8 @@ public:
     }
 
     // Commits the rows kept (not in a dry run). When the commit fails the
-    // batch's rows are reported undone and BatchLost is thrown; on Stop
-    // during a wait for the lock the run then ends as stopped.
+    // batch's rows are reported undone and BatchLost is thrown (naming Stop
+    // as the cause when Stop ended a wait for the database).
     void commit() {
         throwIfLost();
         if (!transaction_ || dryRun_) return;
