@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Import benchmark: fully filled workbooks through the CLI into a fresh SQLite
 # database made by init-db. Prints rows per second of wall and of processor
-# time and the peak memory of the import.
+# time and the peak memory of the import, and for the sizes run several times
+# the ratio of its processor time to a script writing the same rows in one
+# transaction (bench/sqlite_script.py). Then PostgreSQL on loopback against
+# SQLite (bench/postgres.sh, SI_BENCH_PG_ROWS rows, default 10000).
 #   bench/run.sh [ROWS...]      (default: 10000 100000)
 # Sizes up to 20000 rows are imported SI_BENCH_REPEAT times (default 3), each
 # into a fresh database, and the median is printed; larger ones once, followed
@@ -23,6 +26,21 @@ for n in ${@:-10000 100000}; do
   else
     extra=(--then-rows 10000)
   fi
-  "$build_dir/bench/si_bench_workbook" --cli "$build_dir/sheetintake-cli" --rows "$n" --dir "$work" "${extra[@]}"
+  "$build_dir/bench/si_bench_workbook" --cli "$build_dir/sheetintake-cli" --rows "$n" --dir "$work" "${extra[@]}" \
+    | tee "$work/bench.out"
+  if [ "$n" -le 20000 ]; then
+    # The same rows written by a plain script in one transaction.
+    script="$(python3 bench/sqlite_script.py "$work/bench-$n.sqlite")"
+    # The import's rows per processor second: the median's, or the one run's.
+    per_second="$(sed -n 's/.* \([0-9][0-9]*\) rows per processor second.*/\1/p' "$work/bench.out" | tail -n 1)"
+    echo "$script" | awk -v n="$n" -v r="$per_second" '{
+      printf "a script writing the same %s rows in one transaction: %s s of processor time; the import takes %.1fx that\n",
+        $1, $4, n / r / $4 }'
+  fi
   rm -f "$work"/*.xlsx "$work"/*.sqlite*
 done
+# PostgreSQL on loopback against SQLite, when the server's programs are here.
+if ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+  echo "== PostgreSQL on loopback, ${SI_BENCH_PG_ROWS:-10000} rows"
+  bench/postgres.sh "${SI_BENCH_PG_ROWS:-10000}"
+fi

@@ -30,6 +30,10 @@ constexpr const char* kJetPasswordProperty = "Jet OLEDB:Database Password";
 // lookups that could not be turned into one text.
 constexpr int kSqliteStatementCacheSize = 100;
 
+// The same for PostgreSQL, where each statement kept is a prepared
+// statement of the server session.
+constexpr int kDriverStatementCacheSize = 60;
+
 QString NextConnectionName() {
     static QAtomicInt counter;
     return QStringLiteral("sheetintake-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
@@ -118,6 +122,10 @@ QString FirstValue(sqlite::StatementCache& statements, const char* text) {
 
 void Connection::Impl::startCache() {
     cache = std::make_unique<ConnectionCache>();
+    if (engine == Engine::PostgreSQL) {
+        cache->driverStatements = std::make_unique<DriverStatements>(db, kDriverStatementCacheSize);
+        return;
+    }
     if (engine != Engine::SQLite) return;
     sqlite3* handle = sqlite::HandleOf(db.driver()->handle());
     if (!handle) return;
@@ -135,6 +143,12 @@ void Connection::Impl::startCache() {
         // every commit (FULL) would add a disk wait to every imported row;
         // the log is synced at each checkpoint instead. Other journal modes
         // keep the engine's default, which their safety relies on.
+        // The import keeps each row in a savepoint: SQLite saves the pages a
+        // row changes in a journal of the savepoint, a temporary file that
+        // would cost a disk write per page. A row's pages are few and go at
+        // the next row, so they are kept in memory. A setting of this
+        // connection only; the database file is unchanged.
+        FirstValue(*cache->statements, sql::SqliteTempStoreMemory);
         if (FirstValue(*cache->statements, sql::SqliteJournalMode)
                 .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
             FirstValue(*cache->statements, sql::SqliteSynchronousNormal);
@@ -427,14 +441,14 @@ void RunControl(Connection& c, const QString& sql) {
         }
         return;
     }
+    // Run directly, not prepared, also over ODBC: psqlODBC names a prepared
+    // statement after its handle and cannot drop it inside a failed
+    // transaction, so the ROLLBACK TO SAVEPOINT that follows a failed row
+    // could meet a leftover name and fail, leaving the whole transaction
+    // lost. These statements wait for no lock the command timeout must end
+    // (the SQLite ODBC driver waits by its own Timeout).
     QSqlQuery q(c.database());
-    if (c.usesOdbc()) {
-        q.setForwardOnly(true);
-        if (!q.prepare(sql)) ThrowStatementError(q.lastError(), sql);
-        c.applyQueryTimeout(q);
-        if (!q.exec()) ThrowStatementError(q.lastError(), sql);
-        return;
-    }
+    q.setForwardOnly(true);
     if (!q.exec(sql)) ThrowStatementError(q.lastError(), sql);
 }
 
@@ -515,9 +529,33 @@ void Connection::releaseSavepoint(const QString& name) {
     RunControl(*this, QStringLiteral("RELEASE SAVEPOINT ") + CheckedSavepointName(name));
 }
 
+void Connection::renewSavepoint(const QString& name) {
+    RequireSavepoints(*this);
+    const QString checked = CheckedSavepointName(name);
+    if (engine() != Engine::PostgreSQL) {
+        releaseSavepoint(checked);
+        savepoint(checked);
+        return;
+    }
+    // Both statements in one text: the driver runs it as one simple query.
+    const QString sql = QStringLiteral("RELEASE SAVEPOINT %1; SAVEPOINT %1").arg(checked);
+    ExecuteScope scope(*this);
+    QSqlQuery q(database());
+    if (!q.exec(sql)) ThrowStatementError(q.lastError(), sql);
+}
+
 void Connection::rollbackToSavepoint(const QString& name) {
     RequireSavepoints(*this);
     RunControl(*this, QStringLiteral("ROLLBACK TO SAVEPOINT ") + CheckedSavepointName(name));
+}
+
+TableColumnsKept::TableColumnsKept(Connection& connection) : connection_(connection) {
+    connection_.cache().tableColumns.emplace();
+}
+
+TableColumnsKept::~TableColumnsKept() {
+    // A connection reopened since has a cache of its own without them.
+    if (connection_.isOpen()) connection_.cache().tableColumns.reset();
 }
 
 Transaction::Transaction(Connection& c) : c_(c) {
@@ -535,7 +573,14 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    c_.commit();
+    try {
+        c_.commit();
+    } catch (const DbError&) {
+        // A PostgreSQL transaction whose commit failed has ended: rolling it
+        // back would only draw a warning.
+        if (c_.engine() == Engine::PostgreSQL) done_ = true;
+        throw;
+    }
     done_ = true;
 }
 
@@ -557,6 +602,31 @@ Savepoint::~Savepoint() {
     } catch (...) {
         // See ~Transaction.
     }
+}
+
+void Savepoint::keep() {
+    if (done_) return;
+    done_ = true;
+    kept_ = true;
+}
+
+void Savepoint::renew() {
+    if (!c_.dialect().savepoints) return;
+    if (!done_) release();
+    if (kept_) {
+        c_.renewSavepoint(name_);
+    } else {
+        c_.savepoint(name_);
+    }
+    kept_ = false;
+    done_ = false;
+}
+
+void Savepoint::rollback() {
+    if (done_) return;
+    done_ = true;
+    c_.rollbackToSavepoint(name_);
+    c_.releaseSavepoint(name_);
 }
 
 void Savepoint::release() {

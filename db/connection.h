@@ -84,6 +84,9 @@ public:
     void rollback();
     void savepoint(const QString& name);
     void releaseSavepoint(const QString& name);
+    // RELEASE SAVEPOINT name, then SAVEPOINT name: one round trip on
+    // PostgreSQL.
+    void renewSavepoint(const QString& name);
     void rollbackToSavepoint(const QString& name);
 
 private:
@@ -127,6 +130,16 @@ public:
     Savepoint(Connection& c, QString name);
     ~Savepoint();
     void release();
+    // Undoes the work since the savepoint now; throws DbError when the
+    // database cannot (the outer transaction is then in doubt).
+    void rollback();
+    // Keeps the work since the savepoint without a statement of its own: the
+    // release goes with the next renew(), or the outer commit makes it.
+    void keep();
+    // A new savepoint of the same name, for the next piece of work: after
+    // keep() the release and the new savepoint go as one statement where
+    // the engine takes two in one text (PostgreSQL).
+    void renew();
     Savepoint(const Savepoint&) = delete;
     Savepoint& operator=(const Savepoint&) = delete;
 
@@ -134,6 +147,7 @@ private:
     Connection& c_;
     QString name_;
     bool done_ = false;
+    bool kept_ = false;
 };
 
 }  // namespace db

@@ -95,6 +95,17 @@ QString InsertStatement(const Dialect& dialect, const QString& table, const QStr
         .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
+QString InsertRowsStatement(const Dialect& dialect, const QString& table,
+                            const QStringList& columns, int rows) {
+    QString text = InsertStatement(dialect, table, columns);
+    if (columns.isEmpty()) return text;
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i) marks.append(QStringLiteral("?"));
+    const QString group = QStringLiteral(", (%1)").arg(marks.join(QStringLiteral(", ")));
+    for (int i = 1; i < rows; ++i) text += group;
+    return text;
+}
+
 QString UpdateStatement(const Dialect& dialect, const QString& table, const QStringList& columns,
                         const QString& key) {
     QStringList assignments;

@@ -48,6 +48,9 @@ QString ColumnInStatement(const Dialect& dialect, const QString& column);
 // "INSERT INTO <table> (<columns>) VALUES (?, ...)" (DEFAULT VALUES when no
 // column is set) and "UPDATE <table> SET <column> = ?, ... WHERE <key> = ?".
 QString InsertStatement(const Dialect& dialect, const QString& table, const QStringList& columns);
+// The same for several rows in one statement: "... VALUES (?, ...), (?, ...)".
+QString InsertRowsStatement(const Dialect& dialect, const QString& table,
+                            const QStringList& columns, int rows);
 QString UpdateStatement(const Dialect& dialect, const QString& table, const QStringList& columns,
                         const QString& key);
 

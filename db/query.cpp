@@ -66,8 +66,28 @@ sqlite::Statement Query::Impl::prepare(sqlite::StatementCache& cache, const QStr
     }
 }
 
+QSqlQuery* Query::Impl::runPrepared(const QString& text, bool parseParams,
+                                    const QVariantList& bound, const QString& shown) {
+    DriverStatements* prepared = conn.cache().driverStatements.get();
+    if (!prepared || (!parseParams && bound.isEmpty())) return nullptr;
+    QString positional = text;
+    QVariantList values = bound;
+    if (parseParams) {
+        const PositionalStatement p = NamedToPositional(text);
+        positional = p.text;
+        for (const QString& name : p.names) values.append(paramValue(name));
+    }
+    QSqlQuery& q = prepared->take(positional, shown);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        q.bindValue(int(i), ToBindValue(values[i], conn.engine()));
+    }
+    if (!q.exec()) ThrowStatementError(q.lastError(), shown);
+    return &q;
+}
+
 qint64 Query::Impl::execute(const QString& text, bool parseParams, const QVariantList& bound,
                             const QString& shown) {
+    storeDeferred();
     if (sqlite::StatementCache* cache = statements()) {
         sqlite::Statement st = prepare(*cache, text, parseParams, bound, shown);
         try {
@@ -77,6 +97,11 @@ qint64 Query::Impl::execute(const QString& text, bool parseParams, const QVarian
         } catch (const DbError& e) {
             ThrowWithStatement(e, shown);
         }
+    }
+    if (QSqlQuery* q = runPrepared(text, parseParams, bound, shown)) {
+        const qint64 affected = q->numRowsAffected();
+        q->finish();
+        return affected;
     }
     QSqlQuery q(conn.database());
     q.setForwardOnly(true);
@@ -111,7 +136,13 @@ void Query::setParam(const QString& name, const QVariant& value) {
     d_->paramValues.append({key, value});
 }
 
+void Query::setDeferredInserts(bool on) {
+    d_->storeDeferred();
+    d_->deferInserts = on;
+}
+
 void Query::close() {
+    d_->storeDeferred();
     d_->dropCursor();
     d_->isOpen = false;
     d_->hasRow = false;

@@ -66,6 +66,13 @@ public:
     void exec();
     void exec(const QString& sql);
 
+    // PostgreSQL: a posted row that needs nothing read back waits to go with
+    // the rows of the same shape posted after it, as one multi-row INSERT,
+    // until the query runs anything else or closes (so close the query
+    // before leaving it). Fewer round trips to the server; other engines
+    // store each row at once.
+    void setDeferredInserts(bool on);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;

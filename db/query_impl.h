@@ -85,6 +85,12 @@ struct Query::Impl {
     void run(QSqlQuery& q, const QString& text, bool parseParams, const QVariantList& bound,
              const QString& shown);
 
+    // PostgreSQL: a statement with values runs from the connection's kept
+    // prepared statements; the statement run, or nullptr when the text is
+    // not run that way.
+    QSqlQuery* runPrepared(const QString& text, bool parseParams, const QVariantList& bound,
+                           const QString& shown);
+
     // The SQLite form of run(): a prepared statement from the connection's
     // cache with its values bound, not yet stepped. Literals compared in the
     // WHERE clause of a plain text are bound too, so that the prepared form
@@ -112,7 +118,9 @@ struct Query::Impl {
 
     // The columns of "SELECT * FROM <table>" without reading its rows (and a
     // DbError when the table is missing).
+    // Kept for the run when a run keeps them (TableColumnsKept).
     std::shared_ptr<const Columns> wholeTableColumns();
+    std::shared_ptr<const Columns> askTableColumns();
 
     std::optional<QVariantList> fetch();
 
@@ -183,6 +191,16 @@ struct Query::Impl {
     // the same shape for every spreadsheet row.
     std::deque<InsertShape> shapes;
     const InsertShape& insertShape();
+
+    // Rows posted and not yet stored (setDeferredInserts): the table and
+    // columns of their INSERT, their values in order, how many.
+    bool deferInserts = false;
+    QString deferredTable;
+    QStringList deferredColumns;
+    QVariantList deferredValues;
+    int deferredRows = 0;
+    // Stores the rows waiting, as one statement.
+    void storeDeferred();
 
     void postAppend();
     void postEdit();

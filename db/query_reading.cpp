@@ -46,6 +46,22 @@ private:
     std::weak_ptr<const bool> open_;
 };
 
+// Rows read whole from a kept prepared statement, which the next use runs
+// again.
+class ReadRows : public RowSource {
+public:
+    explicit ReadRows(std::deque<QVariantList> rows) : rows_(std::move(rows)) {}
+    bool next(QVariantList& values) override {
+        if (rows_.empty()) return false;
+        values = std::move(rows_.front());
+        rows_.pop_front();
+        return true;
+    }
+
+private:
+    std::deque<QVariantList> rows_;
+};
+
 class SqliteRows : public RowSource {
 public:
     SqliteRows(sqlite::Statement statement, QString text)
@@ -72,11 +88,31 @@ private:
 
 Query::Impl::RowSet Query::Impl::rowSet(const QString& text, bool parseParams,
                                         const QVariantList& bound, const QString& shown) {
+    storeDeferred();
     if (sqlite::StatementCache* cache = statements()) {
         sqlite::Statement st = prepare(*cache, text, parseParams, bound, shown);
         std::shared_ptr<const Columns> names = st.columns();
         if (names->count() == 0) throw NotARowSet(shown);
         return {std::make_unique<SqliteRows>(std::move(st), shown), std::move(names)};
+    }
+    if (QSqlQuery* prepared = runPrepared(text, parseParams, bound, shown)) {
+        if (!prepared->isSelect()) throw NotARowSet(shown);
+        const QSqlRecord record = prepared->record();
+        QStringList names;
+        names.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i) names.append(record.fieldName(i));
+        std::deque<QVariantList> rows;
+        while (prepared->next()) {
+            QVariantList values;
+            values.reserve(names.size());
+            for (int i = 0; i < names.size(); ++i) values.append(FromReadValue(prepared->value(i)));
+            rows.push_back(std::move(values));
+        }
+        const QSqlError error = prepared->lastError();
+        prepared->finish();
+        if (error.isValid()) ThrowStatementError(error, shown);
+        return {std::make_unique<ReadRows>(std::move(rows)),
+                std::make_shared<const Columns>(std::move(names))};
     }
     QSqlQuery q(conn.database());
     q.setForwardOnly(ForwardOnlyRowSets(conn.engine()));
@@ -93,6 +129,17 @@ Query::Impl::RowSet Query::Impl::rowSet(const QString& text, bool parseParams,
 }
 
 std::shared_ptr<const Columns> Query::Impl::wholeTableColumns() {
+    auto& kept = conn.cache().tableColumns;
+    if (kept) {
+        if (const auto it = kept->constFind(sql); it != kept->constEnd()) return *it;
+    }
+    std::shared_ptr<const Columns> names = askTableColumns();
+    // Asked for again: the connection may have been opened anew meanwhile.
+    if (auto& keep = conn.cache().tableColumns) keep->insert(sql, names);
+    return names;
+}
+
+std::shared_ptr<const Columns> Query::Impl::askTableColumns() {
     // A statement that gives no rows tells the columns (and that the
     // table exists).
     const QString probe = sql + QStringLiteral(" WHERE 1=0");

@@ -112,6 +112,16 @@ const Query::Impl::InsertShape& Query::Impl::insertShape() {
     return shapes.front();
 }
 
+void Query::Impl::storeDeferred() {
+    if (deferredRows == 0) return;
+    const int rows = std::exchange(deferredRows, 0);
+    const QVariantList values = std::move(deferredValues);
+    deferredValues.clear();
+    const QString text = InsertRowsStatement(conn.dialect(), deferredTable, deferredColumns, rows);
+    ExecuteScope scope(conn);
+    execute(text, false, values, text);
+}
+
 void Query::Impl::postAppend() {
     const InsertShape& shape = insertShape();
     const Dialect& dialect = conn.dialect();
@@ -139,27 +149,41 @@ void Query::Impl::postAppend() {
         return std::pair(std::move(r.columns), std::move(got));
     };
 
-    switch (shape.readBack) {
-        case ReadBack::Row: {
-            const auto [names, got] = readOne(text, values);
-            for (int i = 0; i < count; ++i) {
-                const int j = names->indexOf(columns->name(i));
-                stored[i] = j >= 0 && j < got.size() ? got[j] : QVariant();
+    // Stored later with the rows of the same shape posted after it, or now.
+    const bool defer = deferInserts && shape.readBack == ReadBack::None && !values.isEmpty() &&
+                       conn.cache().driverStatements;
+    if (defer) {
+        QStringList names;
+        for (const int i : pendingOrder) names.append(columns->name(i));
+        if (deferredTable != table || deferredColumns != names) storeDeferred();
+        deferredTable = table;
+        deferredColumns = std::move(names);
+        deferredValues += values;
+        ++deferredRows;
+    } else {
+        storeDeferred();
+        switch (shape.readBack) {
+            case ReadBack::Row: {
+                const auto [names, got] = readOne(text, values);
+                for (int i = 0; i < count; ++i) {
+                    const int j = names->indexOf(columns->name(i));
+                    stored[i] = j >= 0 && j < got.size() ? got[j] : QVariant();
+                }
+                break;
             }
-            break;
+            case ReadBack::Key:
+                stored[shape.key] = readOne(text, values).second[0];
+                break;
+            case ReadBack::LastKey:
+                execute(text, false, values, text);
+                // Right after the INSERT, on the same connection: the key the
+                // database generated last there.
+                stored[shape.key] = readOne(dialect.lastKeyStatement, {}).second[0];
+                break;
+            case ReadBack::None:
+                execute(text, false, values, text);
+                break;
         }
-        case ReadBack::Key:
-            stored[shape.key] = readOne(text, values).second[0];
-            break;
-        case ReadBack::LastKey:
-            execute(text, false, values, text);
-            // Right after the INSERT, on the same connection: the key the
-            // database generated last there.
-            stored[shape.key] = readOne(dialect.lastKeyStatement, {}).second[0];
-            break;
-        case ReadBack::None:
-            execute(text, false, values, text);
-            break;
     }
     const int key = shape.key;
     setRow(std::move(stored));

@@ -233,6 +233,8 @@ inline constexpr const char* SelectKDepart = "SELECT * FROM KDEPART";
 inline constexpr const char* SqliteJournalModeWal = "PRAGMA journal_mode=WAL";
 inline constexpr const char* SqliteJournalMode = "PRAGMA journal_mode";
 inline constexpr const char* SqliteSynchronousNormal = "PRAGMA synchronous=NORMAL";
+// Temporary storage, the savepoints' journals among it, in memory.
+inline constexpr const char* SqliteTempStoreMemory = "PRAGMA temp_store=MEMORY";
 // PostgreSQL: the lock an import row holds to its end, so that a second run's
 // duplicate search waits for the first run's row and then sees its card. True
 // when taken; the run polls it.

@@ -41,6 +41,7 @@ void OpenAddressRow(RowContext& ctx, const AddressColumns& a, bool keepData) {
     }
     q.append();
     q.set(Name(db::col::AddrId), ctx.NextKey + a.keyOffset);
+    ctx.Keys.taken(db::sql::MaxAddr, ctx.NextKey + a.keyOffset);
     q.set(Name(db::col::PersId), ctx.PersonKey);
 }
 
@@ -48,7 +49,7 @@ void OpenAddressRow(RowContext& ctx, const AddressColumns& a, bool keepData) {
 
 void WriteAddresses(RowContext& ctx) {
     db::Query& q = ctx.WorkQuery;
-    ctx.NextKey = db::NextKey(q, db::sql::MaxAddr);
+    ctx.NextKey = ctx.Keys.next(q, db::sql::MaxAddr);
     const bool keepData = ctx.host.keepData();
     for (const AddressColumns& a : kAddresses) {
         const bool postCodeLoaded = IsLoaded(ctx, a.postCode);
@@ -65,7 +66,7 @@ void WriteAddresses(RowContext& ctx) {
 
 void WritePhones(RowContext& ctx) {
     db::Query& q = ctx.WorkQuery;
-    ctx.NextKey = db::NextKey(q, db::sql::MaxPhones);
+    ctx.NextKey = ctx.Keys.next(q, db::sql::MaxPhones);
     q.open(Name(db::sql::SelectPhones));
     // The work phone is type 1 and takes the first key, the home phone type 2
     // and the first key plus one, although it comes first in the sheet.
@@ -79,6 +80,7 @@ void WritePhones(RowContext& ctx) {
         if (!IsLoaded(ctx, p.column)) continue;
         q.append();
         q.set(Name(db::col::PhId), ctx.NextKey + p.keyOffset);
+        ctx.Keys.taken(db::sql::MaxPhones, ctx.NextKey + p.keyOffset);
         q.set(Name(db::col::PersId), ctx.PersonKey);
         q.set(Name(db::col::PhNumber), ReadText(ctx, p.column));
         q.set(Name(db::col::PhType), p.type);

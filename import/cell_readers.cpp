@@ -1,6 +1,8 @@
 #include "import/cell_readers.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "db/query.h"
 #include "db/statements.h"
@@ -168,15 +170,21 @@ QVariant ReadPostCode(RowContext& ctx, ColumnNo column) {
 
 int ReadCommissariat(RowContext& ctx, ColumnNo column) {
     const int v = ToIntDef(CellText(ctx, column), -1);
-    db::Query query(ctx.connection, db::Query::Params::Off);
-    query.open(db::WithKey(db::sql::SelectKovkById, v));
-    if (!query.isEmpty()) return v;
-    query.close();
-    query.open(db::Name(db::sql::SelectKovkIds));
-    const int smallest = query.isEmpty() ? 0 : query.asInteger(db::Name(db::col::OvkId));
-    query.close();
+    // The list is read once per run: commissariats are the host's own
+    // reference data, not written by imports.
+    if (!ctx.Commissariats) {
+        std::vector<int> keys;
+        db::Query query(ctx.connection, db::Query::Params::Off);
+        const QString key = db::Name(db::col::OvkId);
+        for (query.open(db::Name(db::sql::SelectKovkIds)); !query.eof(); query.next()) {
+            if (query.value(key).isValid()) keys.push_back(query.asInteger(key));
+        }
+        ctx.Commissariats = std::move(keys);
+    }
+    const std::vector<int>& keys = *ctx.Commissariats;
+    if (std::find(keys.begin(), keys.end(), v) != keys.end()) return v;
     AddRemark(ctx, remark::NotInSet, column);
-    return smallest;
+    return keys.empty() ? 0 : keys.front();
 }
 
 }  // namespace import

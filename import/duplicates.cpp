@@ -102,6 +102,8 @@ void DeleteOverwrittenCard(RowContext& ctx) {
             q.exec(db::WithKey(statement, key));
         }
     }
+    // Keys are the tables' maximum plus one again once rows are gone.
+    ctx.Keys.forget();
     AddDuplicateRemark(ctx, remark::DuplicateOverwritten);
 }
 

@@ -95,6 +95,7 @@ void WriteRecord(RowContext& ctx, ColumnNo c, int institution, int type) {
 
     q.append();
     q.set(Name(db::col::EdqId), ctx.NextKey);
+    ctx.Keys.taken(db::sql::MaxEduc, ctx.NextKey);
     q.set(Name(db::col::PersId), ctx.PersonKey);
     q.set(Name(db::col::UzId), institution);
     if (IsLoaded(ctx, diplomaNumber)) q.set(Name(db::col::Diplom), ReadText(ctx, diplomaNumber));
@@ -158,7 +159,7 @@ void WriteEducation(RowContext& ctx) {
         }
     }
 
-    ctx.NextKey = db::NextKey(q, db::sql::MaxEduc);
+    ctx.NextKey = ctx.Keys.next(q, db::sql::MaxEduc);
     q.open(Name(db::sql::SelectEduc));
     if (IsLoaded(ctx, first)) {
         if (!firstInstitution) firstInstitution = FindInstitution(ctx, first);

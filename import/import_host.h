@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace import {
 
@@ -72,6 +74,18 @@ public:
     // (true), or the wait is over (false). Called from inside the wait, so
     // the host may pump events and show it; Stop still ends the wait.
     virtual void databaseWaiting(bool waiting) { (void)waiting; }
+
+    // The host calls this before it asks the operator a question of its own
+    // (whether to stop): the run commits the rows it holds, so that no lock
+    // of the database waits on the answer.
+    void beforeQuestion() const {
+        if (beforeQuestion_) beforeQuestion_();
+    }
+    // Set by the run while it runs.
+    void setBeforeQuestion(std::function<void()> commit) { beforeQuestion_ = std::move(commit); }
+
+private:
+    std::function<void()> beforeQuestion_;
 };
 
 }  // namespace import

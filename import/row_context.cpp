@@ -9,7 +9,10 @@ RowContext::RowContext(db::Connection& connection_, ImportHost& host_, RunState&
       state(state_),
       workbook(workbook_),
       WorkQuery(connection_, db::Query::Params::Off),
-      LookupQuery(connection_, db::Query::Params::On) {}
+      LookupQuery(connection_, db::Query::Params::On) {
+    // The writers close it after each table's records, which stores them.
+    WorkQuery.setDeferredInserts(true);
+}
 
 void RowContext::startRow() {
     PersonKey = 0;

@@ -3,7 +3,10 @@
 #include <QHash>
 #include <bitset>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+#include "db/next_keys.h"
 #include "db/query.h"
 #include "db/reference_book.h"
 #include "import/import_host.h"
@@ -44,6 +47,11 @@ public:
     std::bitset<sheet::kColumnCount + 1> CellRemarked;
     // Scratch key of the address, phone and education writers.
     int NextKey = 0;
+    // The next keys of PERSON, ADDR, PHONES and EDUC while the run's
+    // transaction holds the write lock.
+    db::NextKeys Keys;
+    // The commissariats' keys in order, read on first use; once per run.
+    std::optional<std::vector<int>> Commissariats;
     // The earlier row of this file with the same passport, or 0.
     int EarlierRow = 0;
     // Cards this run met, by PERS_ID: the first row of the file that wrote or

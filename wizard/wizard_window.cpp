@@ -153,6 +153,8 @@ void WizardWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void WizardWindow::onStop() {
+    // The rows the run holds are committed before the question waits.
+    if (runningHost_) runningHost_->beforeQuestion();
     if (dialogs::ConfirmBox(msg::kConfirmStop)) progressPage_->stopButton()->setEnabled(false);
 }
 

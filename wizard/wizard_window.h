@@ -69,6 +69,8 @@ private:
     DataModule* dataModule_ = nullptr;
     ClickGuard* startGuard_ = nullptr;
     import::RunState state_;
+    // The run's host while the import runs.
+    const import::ImportHost* runningHost_ = nullptr;
     QString report_;
 };
 

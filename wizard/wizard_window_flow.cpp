@@ -59,7 +59,9 @@ void WizardWindow::nextOnLoginPage() {
 void WizardWindow::nextOnFieldsPage() {
     showPage(progressPage_, progressPage_->stopButton());
     WizardImportHost host(*loginPage_, *fieldsPage_, *progressPage_, *reportPage_);
+    runningHost_ = &host;
     const SessionRun run = dataModule_->session.run(host, state_);
+    runningHost_ = nullptr;
     host.finish();
     if (!run.error.isEmpty()) dialogs::ErrorBox(run.error);
     report_ = import::BuildReport(state_);

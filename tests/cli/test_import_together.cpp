@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -229,6 +230,79 @@ TEST_P(ImportTogetherTest, SigtermStopsAfterTheRowAndWritesTheReportAndTheJourna
     EXPECT_TRUE(r.outText().contains(QString::number(written))) << r.outText().toStdString();
     EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM Event WHERE Type = 'Выход из системы.'").toInt(),
               1);
+}
+
+// A card and its dependent rows as a run killed at any moment may leave them:
+// each card whole, with the values of its own sheet row.
+SheetRow FullPerson(int n) {
+    return With(Person(n), {{15, QStringLiteral("Адрес %1").arg(n)},
+                            {17, QStringLiteral("Факт %1").arg(n)},
+                            {18, QStringLiteral("Дом %1").arg(n)},
+                            {19, QStringLiteral("Раб %1").arg(n)},
+                            {28, QStringLiteral("Второй институт")}});
+}
+
+TEST_P(ImportTogetherTest, AKilledRunLeavesOnlyWholeCards) {
+    constexpr int kRows = 4000;
+    QList<SheetRow> rows;
+    for (int n = 1; n <= kRows; ++n) rows.append(FullPerson(n));
+    const QString file = dir_.filePath("full.xlsx");
+    WriteImportSheet(file, rows);
+    auto p = start({}, file);
+    QElapsedTimer t;
+    t.start();
+    while (cards() < 20 && t.elapsed() < 60000 && p->state() == QProcess::Running) {
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(p->state(), QProcess::Running) << "the run ended before it could be killed";
+    ::kill(pid_t(p->processId()), SIGKILL);
+    p->waitForFinished(30000);
+
+    // What each card's row gave, by card (the rows' names upper-cased).
+    QMap<int, QStringList> addresses, phones;
+    for (const QVariantMap& r :
+         db_->rows("SELECT PERS_ID AS k, ADDR_STR AS v FROM ADDR ORDER BY ADDR_TYPE")) {
+        addresses[r["K"].toInt()].append(r["V"].toString());
+    }
+    for (const QVariantMap& r :
+         db_->rows("SELECT PERS_ID AS k, PH_NUMBER AS v FROM PHONES ORDER BY PH_TYPE")) {
+        phones[r["K"].toInt()].append(r["V"].toString());
+    }
+    QMap<int, int> educations, appointments;
+    for (const QVariantMap& r : db_->rows("SELECT PERS_ID AS k FROM EDUC")) {
+        ++educations[r["K"].toInt()];
+    }
+    for (const QVariantMap& r : db_->rows("SELECT Pers_ID AS k FROM Appointment")) {
+        ++appointments[r["K"].toInt()];
+    }
+    const QList<QVariantMap> people = db_->rows(
+        "SELECT PERS_ID AS k, FAM AS fam, PSP_NUM AS num, AppLastAll AS app FROM PERSON "
+        "WHERE PERS_ID > 1");
+    const int written = int(people.size());
+    EXPECT_GE(written, 20);
+    EXPECT_LT(written, kRows) << "the run was killed before its end";
+    for (const QVariantMap& card : people) {
+        const int key = card["K"].toInt();
+        const int n = card["NUM"].toInt() - 100000;
+        SCOPED_TRACE(QStringLiteral("card %1, sheet row %2").arg(key).arg(n + 1).toStdString());
+        EXPECT_EQ(card["FAM"].toString(), QStringLiteral("Фамилия%1").arg(n));
+        EXPECT_EQ(addresses.value(key), (QStringList{QStringLiteral("Адрес %1").arg(n),
+                                                     QStringLiteral("Факт %1").arg(n)}));
+        EXPECT_EQ(phones.value(key),
+                  (QStringList{QStringLiteral("Раб %1").arg(n), QStringLiteral("Дом %1").arg(n)}));
+        EXPECT_EQ(educations.value(key), 2);
+        EXPECT_EQ(appointments.value(key), 1);
+        EXPECT_FALSE(card["APP"].isNull());
+    }
+    // Nothing of a card that was not kept.
+    for (const QMap<int, QStringList>* table : {&addresses, &phones}) {
+        EXPECT_EQ(table->size(), written);
+    }
+    EXPECT_EQ(educations.size(), written);
+    EXPECT_EQ(appointments.size(), written);
+    // The rows kept are the first ones of the sheet.
+    EXPECT_EQ(db_->scalar("SELECT MAX(PSP_NUM) FROM PERSON WHERE PERS_ID > 1").toInt(),
+              100000 + written);
 }
 #endif
 

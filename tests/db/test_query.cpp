@@ -142,6 +142,40 @@ TEST_P(QueryTest, SeveralRowsAreAddedThroughOneRowSet) {
               QString("+7 3"));
 }
 
+TEST_P(QueryTest, DeferredRowsAreStoredByTheNextStatementOrByClosing) {
+    // PostgreSQL holds them back to store them together; the others at once.
+    Query q(conn());
+    q.setDeferredInserts(true);
+    q.open(db::sql::SelectPhones);
+    auto add = [&](int key, const QVariant& number) {
+        q.append();
+        q.set("PH_ID", key);
+        q.set("PERS_ID", 9);
+        if (number.isValid()) q.set("PH_NUMBER", number);
+        q.post();
+    };
+    add(1, QString("+7 1"));
+    add(2, QString("+7 2"));
+    add(3, {});
+    // A column the row did not set reads as stored.
+    EXPECT_EQ(q.asInteger("PH_TYPE"), 0);
+    EXPECT_EQ(database.scalar("SELECT COUNT(*) FROM PHONES").toInt(), 3);
+    add(4, QString("+7 4"));
+    q.close();
+    EXPECT_EQ(database.scalar("SELECT PH_NUMBER FROM PHONES WHERE PH_ID = 4").toString(),
+              QString("+7 4"));
+
+    // A row the database refuses fails, at the latest when the query closes.
+    q.open(db::sql::SelectPhones);
+    EXPECT_THROW(
+        {
+            add(5, QString("+7 5"));
+            add(1, QString("+7 1"));
+            q.close();
+        },
+        DbError);
+}
+
 TEST_P(QueryTest, EditUpdatesTheSetColumnsOfTheCurrentRowOnly) {
     database.exec(
         "INSERT INTO ADDR (ADDR_ID, PERS_ID, ADDR_TYPE, POST_CODE, ADDR_STR) VALUES "

@@ -43,6 +43,9 @@ public:
     std::function<void()> whileAsking;
     // Runs when the run starts waiting for a locked database.
     std::function<void()> whileWaiting;
+    // Runs each time the run pumps events (after each row), as the window's
+    // own handlers do.
+    std::function<void()> whilePumping;
     // Stop as if the operator pressed it.
     bool stopNow = false;
 
@@ -86,7 +89,10 @@ public:
         remarkCounts.append(remarkCount);
     }
     void progress(const import::RunProgress& progress) override { progressCalls.append(progress); }
-    void processEvents() override { ++pumps; }
+    void processEvents() override {
+        ++pumps;
+        if (whilePumping) whilePumping();
+    }
     bool askOverwrite(const QString& question, bool& forAll) override {
         questions.append(question);
         if (whileAsking) whileAsking();
