@@ -236,9 +236,11 @@ TEST_P(ImportCliTest, TheDatabaseFileIsNoInput) {
     const CliResult r = import({}, db_->sqlitePath());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(r.errText(), QStringLiteral("Не удалось открыть файл электронной таблицы!\n"
-                                          "Это файл базы данных: %1\n")
-                               .arg(db_->sqlitePath()));
+    // Windows writes standard error's line ends as CR LF.
+    EXPECT_EQ(r.errText().remove(u'\r'),
+              QStringLiteral("Не удалось открыть файл электронной таблицы!\n"
+                             "Это файл базы данных: %1\n")
+                  .arg(db_->sqlitePath()));
     EXPECT_EQ(db_->dump(), before);
 }
 
