@@ -3,8 +3,7 @@
 namespace db {
 
 int Columns::indexOf(const QString& name) const {
-    const auto it = found_.constFind(name);
-    if (it != found_.cend()) return *it;
+    if (const auto it = found_.find(name); it != found_.end()) return it->second;
     int index = -1;
     for (int i = 0; i < count(); ++i) {
         if (names_[i].compare(name, Qt::CaseInsensitive) == 0) {
@@ -14,7 +13,7 @@ int Columns::indexOf(const QString& name) const {
     }
     // Callers ask for a handful of spellings; a misspelt name asked for in a
     // loop must not grow the table without end.
-    if (found_.size() < 4 * count() + 16) found_.insert(name, index);
+    if (found_.size() < size_t(4 * count() + 16)) found_.emplace(name, index);
     return index;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstring>
+#include <unordered_map>
 
 namespace db {
 
@@ -22,8 +23,24 @@ public:
     int indexOf(const QString& name) const;
 
 private:
+    // The spellings asked for are a handful of short names looked up for
+    // every value set: a plain byte hash and an exact comparison cost a
+    // fraction of Qt's string hash.
+    struct ShortHash {
+        size_t operator()(const QString& s) const noexcept {
+            size_t h = 14695981039346656037ull;
+            for (const QChar c : s) h = (h ^ c.unicode()) * 1099511628211ull;
+            return h;
+        }
+    };
+    struct Same {
+        bool operator()(const QString& a, const QString& b) const noexcept {
+            return a.size() == b.size() &&
+                   std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+        }
+    };
     QStringList names_;
-    mutable QHash<QString, int> found_;
+    mutable std::unordered_map<QString, int, ShortHash, Same> found_;
 };
 
 }  // namespace db

@@ -433,6 +433,7 @@ namespace {
 
 void RunControl(Connection& c, const QString& sql) {
     ExecuteScope scope(c);
+    c.runQueued();
     if (sqlite::StatementCache* statements = c.cache().statements.get()) {
         try {
             statements->take(sql).run();
@@ -489,7 +490,16 @@ void Connection::commit() {
     }
 }
 
+void Connection::runQueued() {
+    if (!isOpen()) return;
+    if (DriverStatements* queue = cache().driverStatements.get()) queue->runQueued();
+}
+
 void Connection::rollback() {
+    // Whatever waits would be undone anyway.
+    if (isOpen()) {
+        if (DriverStatements* queue = cache().driverStatements.get()) queue->dropQueued();
+    }
     if (engine() == Engine::SQLite || engine() == Engine::PostgreSQL ||
         !dialect().beginStatement.isEmpty()) {
         RunControl(*this, QStringLiteral("ROLLBACK"));
@@ -521,12 +531,22 @@ void RequireSavepoints(Connection& c) {
 
 void Connection::savepoint(const QString& name) {
     RequireSavepoints(*this);
-    RunControl(*this, QStringLiteral("SAVEPOINT ") + CheckedSavepointName(name));
+    const QString sql = QStringLiteral("SAVEPOINT ") + CheckedSavepointName(name);
+    if (DriverStatements* queue = cache().driverStatements.get()) {
+        queue->queue(sql);
+        return;
+    }
+    RunControl(*this, sql);
 }
 
 void Connection::releaseSavepoint(const QString& name) {
     RequireSavepoints(*this);
-    RunControl(*this, QStringLiteral("RELEASE SAVEPOINT ") + CheckedSavepointName(name));
+    const QString sql = QStringLiteral("RELEASE SAVEPOINT ") + CheckedSavepointName(name);
+    if (DriverStatements* queue = cache().driverStatements.get()) {
+        queue->queue(sql);
+        return;
+    }
+    RunControl(*this, sql);
 }
 
 void Connection::renewSavepoint(const QString& name) {
@@ -537,15 +557,22 @@ void Connection::renewSavepoint(const QString& name) {
         savepoint(checked);
         return;
     }
-    // Both statements in one text: the driver runs it as one simple query.
-    const QString sql = QStringLiteral("RELEASE SAVEPOINT %1; SAVEPOINT %1").arg(checked);
-    ExecuteScope scope(*this);
-    QSqlQuery q(database());
-    if (!q.exec(sql)) ThrowStatementError(q.lastError(), sql);
+    // Both go to the server with the row's first statement.
+    releaseSavepoint(checked);
+    savepoint(checked);
 }
 
 void Connection::rollbackToSavepoint(const QString& name) {
     RequireSavepoints(*this);
+    if (DriverStatements* queue = cache().driverStatements.get()) {
+        // What waits is undone by this rollback; it runs first only for the
+        // savepoint it may create, and a failure of it is what is undone.
+        try {
+            ExecuteScope scope(*this);
+            queue->runQueued();
+        } catch (const DbError&) {
+        }
+    }
     RunControl(*this, QStringLiteral("ROLLBACK TO SAVEPOINT ") + CheckedSavepointName(name));
 }
 

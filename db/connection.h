@@ -84,10 +84,14 @@ public:
     void rollback();
     void savepoint(const QString& name);
     void releaseSavepoint(const QString& name);
-    // RELEASE SAVEPOINT name, then SAVEPOINT name: one round trip on
-    // PostgreSQL.
+    // RELEASE SAVEPOINT name, then SAVEPOINT name. On PostgreSQL savepoints
+    // and their releases wait to go with the next statement (no round trip
+    // of their own).
     void renewSavepoint(const QString& name);
     void rollbackToSavepoint(const QString& name);
+    // Sends what waits to go with the next statement (PostgreSQL), so that
+    // its failure is taken up now.
+    void runQueued();
 
 private:
     struct Impl;

@@ -85,9 +85,24 @@ QSqlQuery* Query::Impl::runPrepared(const QString& text, bool parseParams,
     return &q;
 }
 
+std::optional<QSqlQuery> Query::Impl::runWithQueued(const QString& text, bool parseParams,
+                                                    const QVariantList& bound) {
+    DriverStatements* prepared = conn.cache().driverStatements.get();
+    if (!prepared || !prepared->hasQueued() || parseParams) return std::nullopt;
+    QVariantList values;
+    values.reserve(bound.size());
+    for (const QVariant& v : bound) values.append(ToBindValue(v, conn.engine()));
+    return prepared->runWithQueued(prepared->spliced(text, values));
+}
+
 qint64 Query::Impl::execute(const QString& text, bool parseParams, const QVariantList& bound,
                             const QString& shown) {
     storeDeferred();
+    if (std::optional<QSqlQuery> q = runWithQueued(text, parseParams, bound)) {
+        const qint64 affected = q->numRowsAffected();
+        q->finish();
+        return affected;
+    }
     if (sqlite::StatementCache* cache = statements()) {
         sqlite::Statement st = prepare(*cache, text, parseParams, bound, shown);
         try {
@@ -139,6 +154,10 @@ void Query::setParam(const QString& name, const QVariant& value) {
 void Query::setDeferredInserts(bool on) {
     d_->storeDeferred();
     d_->deferInserts = on;
+}
+
+void Query::setQueuedInserts(bool on) {
+    d_->queueInserts = on;
 }
 
 void Query::close() {

@@ -72,6 +72,12 @@ public:
     // before leaving it). Fewer round trips to the server; other engines
     // store each row at once.
     void setDeferredInserts(bool on);
+    // PostgreSQL, with deferred inserts: the multi-row INSERT made when the
+    // query closes (or runs anything else) waits on the connection too, and
+    // goes to the server in one text with the next statement run there;
+    // Connection::runQueued() sends it at once. A refused row then fails that
+    // statement.
+    void setQueuedInserts(bool on);
 
 private:
     struct Impl;

@@ -98,6 +98,13 @@ struct Query::Impl {
     sqlite::Statement prepare(sqlite::StatementCache& cache, const QString& text, bool parseParams,
                               const QVariantList& bound, const QString& shown);
 
+    // PostgreSQL, when statements wait to go with the next (and no named
+    // parameters are to be bound): runs them and this one, its values
+    // written in, as one text; the query stands on this one's result. None
+    // otherwise (nothing has run).
+    std::optional<QSqlQuery> runWithQueued(const QString& text, bool parseParams,
+                                           const QVariantList& bound);
+
     struct RowSet {
         std::unique_ptr<RowSource> rows;
         std::shared_ptr<const Columns> columns;
@@ -195,6 +202,7 @@ struct Query::Impl {
     // Rows posted and not yet stored (setDeferredInserts): the table and
     // columns of their INSERT, their values in order, how many.
     bool deferInserts = false;
+    bool queueInserts = false;  // setQueuedInserts
     QString deferredTable;
     QStringList deferredColumns;
     QVariantList deferredValues;

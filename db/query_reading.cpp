@@ -95,24 +95,31 @@ Query::Impl::RowSet Query::Impl::rowSet(const QString& text, bool parseParams,
         if (names->count() == 0) throw NotARowSet(shown);
         return {std::make_unique<SqliteRows>(std::move(st), shown), std::move(names)};
     }
-    if (QSqlQuery* prepared = runPrepared(text, parseParams, bound, shown)) {
-        if (!prepared->isSelect()) throw NotARowSet(shown);
-        const QSqlRecord record = prepared->record();
+    // Read whole: the statement is run again for the next use.
+    auto readWhole = [&](QSqlQuery& q, const QString& named) -> RowSet {
+        if (!q.isSelect()) throw NotARowSet(named);
+        const QSqlRecord record = q.record();
         QStringList names;
         names.reserve(record.count());
         for (int i = 0; i < record.count(); ++i) names.append(record.fieldName(i));
         std::deque<QVariantList> rows;
-        while (prepared->next()) {
+        while (q.next()) {
             QVariantList values;
             values.reserve(names.size());
-            for (int i = 0; i < names.size(); ++i) values.append(FromReadValue(prepared->value(i)));
+            for (int i = 0; i < names.size(); ++i) values.append(FromReadValue(q.value(i)));
             rows.push_back(std::move(values));
         }
-        const QSqlError error = prepared->lastError();
-        prepared->finish();
-        if (error.isValid()) ThrowStatementError(error, shown);
+        const QSqlError error = q.lastError();
+        q.finish();
+        if (error.isValid()) ThrowStatementError(error, named);
         return {std::make_unique<ReadRows>(std::move(rows)),
                 std::make_shared<const Columns>(std::move(names))};
+    };
+    if (std::optional<QSqlQuery> q = runWithQueued(text, parseParams, bound)) {
+        return readWhole(*q, shown);
+    }
+    if (QSqlQuery* prepared = runPrepared(text, parseParams, bound, shown)) {
+        return readWhole(*prepared, shown);
     }
     QSqlQuery q(conn.database());
     q.setForwardOnly(ForwardOnlyRowSets(conn.engine()));

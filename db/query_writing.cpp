@@ -118,6 +118,13 @@ void Query::Impl::storeDeferred() {
     const QVariantList values = std::move(deferredValues);
     deferredValues.clear();
     const QString text = InsertRowsStatement(conn.dialect(), deferredTable, deferredColumns, rows);
+    if (DriverStatements* prepared = conn.cache().driverStatements.get();
+        prepared && queueInserts) {
+        // Goes to the server with the next statement (the values are in the
+        // engine's form already).
+        prepared->queue(prepared->spliced(text, values));
+        return;
+    }
     ExecuteScope scope(conn);
     execute(text, false, values, text);
 }

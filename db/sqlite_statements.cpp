@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTime>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "support/error.h"
@@ -18,6 +19,7 @@ namespace db::sqlite {
 struct Slot {
     sqlite3_stmt* stmt = nullptr;
     QString text;
+    size_t hash = 0;  // of text, computed once
     std::shared_ptr<const Columns> columns;
     int reprepares = -1;  // the engine's re-prepare count when columns were read
     // Bound texts in UTF-8, kept here until the bindings are cleared so the
@@ -34,12 +36,41 @@ public:
         for (const std::shared_ptr<Slot>& slot : idle) finalize(*slot);
     }
 
+    using Idle = std::list<std::shared_ptr<Slot>>;
+    // Statements are found by a hash of their text computed once per use:
+    // the texts are long and every row runs a dozen of them.
+    using ByHash = std::unordered_multimap<size_t, Idle::iterator>;
+
+    static size_t HashOf(const QString& text) {
+        size_t h = 14695981039346656037ull;
+        for (const QChar c : text) h = (h ^ c.unicode()) * 1099511628211ull;
+        return h;
+    }
+
+    ByHash::iterator findIdle(size_t hash, const QString& text) {
+        const auto [first, last] = byHash.equal_range(hash);
+        for (auto it = first; it != last; ++it) {
+            if ((*it->second)->text == text) return it;
+        }
+        return byHash.end();
+    }
+
+    void forgetIdle(const Slot& slot) {
+        const auto [first, last] = byHash.equal_range(slot.hash);
+        for (auto it = first; it != last; ++it) {
+            if (it->second->get() == &slot) {
+                byHash.erase(it);
+                return;
+            }
+        }
+    }
+
     std::shared_ptr<Slot> take(const QString& text) {
-        const auto found = byText.find(text);
-        if (found != byText.end()) {
-            std::shared_ptr<Slot> slot = **found;
-            idle.erase(*found);
-            byText.erase(found);
+        const size_t hash = HashOf(text);
+        if (const auto found = findIdle(hash, text); found != byHash.end()) {
+            std::shared_ptr<Slot> slot = *found->second;
+            idle.erase(found->second);
+            byHash.erase(found);
             taken.insert(slot.get());
             return slot;
         }
@@ -60,6 +91,7 @@ public:
         auto slot = std::make_shared<Slot>();
         slot->stmt = stmt;
         slot->text = text;
+        slot->hash = hash;
         taken.insert(slot.get());
         return slot;
     }
@@ -70,17 +102,17 @@ public:
         sqlite3_reset(slot->stmt);
         sqlite3_clear_bindings(slot->stmt);
         slot->texts.clear();
-        if (byText.contains(slot->text)) {
+        if (findIdle(slot->hash, slot->text) != byHash.end()) {
             // Another copy of the same statement is already kept.
             finalize(*slot);
             return;
         }
         idle.push_front(slot);
-        byText.insert(slot->text, idle.begin());
+        byHash.emplace(slot->hash, idle.begin());
         while (int(idle.size()) > capacity) {
             std::shared_ptr<Slot> oldest = idle.back();
+            forgetIdle(*oldest);
             idle.pop_back();
-            byText.remove(oldest->text);
             finalize(*oldest);
         }
     }
@@ -92,8 +124,8 @@ public:
 
     sqlite3* db;
     int capacity;
-    std::list<std::shared_ptr<Slot>> idle;  // the most recently used first
-    QHash<QString, std::list<std::shared_ptr<Slot>>::iterator> byText;
+    Idle idle;  // the most recently used first
+    ByHash byHash;
     QSet<Slot*> taken;
 };
 

@@ -12,6 +12,9 @@ RowContext::RowContext(db::Connection& connection_, ImportHost& host_, RunState&
       LookupQuery(connection_, db::Query::Params::On) {
     // The writers close it after each table's records, which stores them.
     WorkQuery.setDeferredInserts(true);
+    // Sent with the row's next statement; the run sends what is left before
+    // it keeps the row.
+    WorkQuery.setQueuedInserts(true);
 }
 
 void RowContext::startRow() {

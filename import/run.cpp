@@ -147,6 +147,9 @@ public:
 
     // The row is kept; with a transaction per row it is committed now.
     void keepRow() {
+        // The row's last records may still wait to be sent: a failure must
+        // come while the row can still be undone alone.
+        connection_.runQueued();
         if (savepoint_) savepoint_->keep();
         ++rows_;
         if (rowPerTransaction_) commit();

@@ -176,6 +176,50 @@ TEST_P(QueryTest, DeferredRowsAreStoredByTheNextStatementOrByClosing) {
         DbError);
 }
 
+TEST_P(QueryTest, QueuedRowsGoWithTheNextStatementAndTheirRefusalFailsIt) {
+    // PostgreSQL sends them with the next statement run on the connection;
+    // the others store them when the query closes.
+    Query q(conn());
+    q.setDeferredInserts(true);
+    q.setQueuedInserts(true);
+    auto add = [&](int key, const QString& number) {
+        q.append();
+        q.set("PH_ID", key);
+        q.set("PERS_ID", 9);
+        q.set("PH_NUMBER", number);
+        q.post();
+    };
+    q.open(db::sql::SelectPhones);
+    add(1, QString("+7 'один'"));
+    add(2, QString("+7 ? 2"));
+    q.close();
+    conn().runQueued();
+    EXPECT_EQ(database.scalar("SELECT PH_NUMBER FROM PHONES WHERE PH_ID = 1").toString(),
+              QString("+7 'один'"));
+    EXPECT_EQ(database.scalar("SELECT PH_NUMBER FROM PHONES WHERE PH_ID = 2").toString(),
+              QString("+7 ? 2"));
+
+    // A refused row queued behind one that is stored, before a statement
+    // that would succeed: that statement fails.
+    Query other(conn());
+    other.setDeferredInserts(true);
+    other.setQueuedInserts(true);
+    other.open(db::sql::SelectPhones);
+    q.open(db::sql::SelectPhones);
+    EXPECT_THROW(
+        {
+            add(3, QString("+7 3"));
+            q.close();
+            other.append();
+            other.set("PH_ID", 1);
+            other.post();
+            other.close();
+            Query next(conn());
+            next.exec(QStringLiteral("UPDATE PHONES SET PH_TYPE = 0 WHERE PH_ID = 2"));
+        },
+        DbError);
+}
+
 TEST_P(QueryTest, EditUpdatesTheSetColumnsOfTheCurrentRowOnly) {
     database.exec(
         "INSERT INTO ADDR (ADDR_ID, PERS_ID, ADDR_TYPE, POST_CODE, ADDR_STR) VALUES "
