@@ -34,61 +34,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_child.h"
 #include "bench_workbook.h"
 
 namespace {
 
-struct ChildResult {
-    int status = -1;
-    double seconds = 0;
-    double userSeconds = 0;
-    double systemSeconds = 0;
-    long peakKb = 0;
-    double cpuSeconds() const { return userSeconds + systemSeconds; }
-};
-
-double Seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-// Runs a program with its standard output sent to a file; waits for it and
-// takes its resource usage.
-ChildResult RunChild(const QStringList& args, const QString& stdoutPath) {
-    std::vector<QByteArray> bytes;
-    for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes) argv.push_back(b.data());
-    argv.push_back(nullptr);
-
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        FILE* out = std::fopen(QFile::encodeName(stdoutPath).constData(), "wb");
-        if (out) dup2(fileno(out), STDOUT_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ChildResult result;
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.peakKb = usage.ru_maxrss;
-    result.userSeconds = Seconds(usage.ru_utime);
-    result.systemSeconds = Seconds(usage.ru_stime);
-    return result;
-}
-
-void Print(const QString& line) {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QString Fixed(double value, int decimals) {
-    return QString::number(value, 'f', decimals);
-}
+using bench::ChildResult;
+using bench::Fixed;
+using bench::Median;
+using bench::Print;
+using bench::RunChild;
 
 // One line of figures for an import of `rows` rows.
 QString Figures(const ChildResult& r, int rows) {
@@ -102,12 +57,6 @@ QString Figures(const ChildResult& r, int rows) {
              Fixed(r.peakKb / 1024.0, 1));
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 struct Bench {
     QString cli;
     QString gui;
@@ -115,7 +64,7 @@ struct Bench {
     QString password;
 
     QString connectionOf(const QString& database) const {
-        return QStringLiteral("Provider=SQLite;Data Source=") + database;
+        return bench::SqliteConnection(database);
     }
 
     QString writeWorkbook(const QString& name, const bench::WorkbookTemplate& plan) const {
@@ -130,31 +79,8 @@ struct Bench {
         return path;
     }
 
-    // A fresh host database as init-db makes it, with the commissariats the
-    // rows name (codes 1 to 20).
     bool freshDatabase(const QString& database) const {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            QFile::remove(database + QLatin1String(suffix));
-        }
-        const ChildResult init = RunChild({cli, "init-db", "--connection", connectionOf(database),
-                                           "--admin-password-file", password},
-                                          dir.filePath("init.out"));
-        if (init.status != 0) {
-            Print(QStringLiteral("init-db failed with status %1").arg(init.status));
-            return false;
-        }
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench");
-            db.setDatabaseName(database);
-            if (!db.open()) return false;
-            QSqlQuery q(db);
-            for (int code = 1; code <= 20; ++code) {
-                q.exec(QStringLiteral("INSERT INTO KOVK (OVK_ID) VALUES (%1)").arg(code));
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("bench");
-        return true;
+        return bench::FreshDatabase(cli, password, dir, database);
     }
 
     QStringList importCommand(const QString& database, const QString& workbook,

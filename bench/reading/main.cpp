@@ -32,87 +32,18 @@
 #include <functional>
 #include <vector>
 
+#include "../bench_child.h"
 #include "../bench_workbook.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct ChildResult {
-    int status = -1;
-    double seconds = 0;
-    double userSeconds = 0;
-    double systemSeconds = 0;
-    long peakKb = 0;
-    // Seconds from the start to the moment `watch` first said yes; -1 never.
-    double watchedSeconds = -1;
-    double cpuSeconds() const { return userSeconds + systemSeconds; }
-};
-
-double Seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs a program with its standard output sent to a file and takes its
-// resource usage (that of the children it waited for included). While it
-// runs, `watch` is asked every few milliseconds until it says yes; then
-// `stopSignal`, when not 0, is sent to the program.
-ChildResult RunChild(const QStringList& args, const QString& stdoutPath,
-                     const std::function<bool()>& watch = {}, int stopSignal = 0) {
-    std::vector<QByteArray> bytes;
-    for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes) argv.push_back(b.data());
-    argv.push_back(nullptr);
-
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        FILE* out = std::fopen(QFile::encodeName(stdoutPath).constData(), "wb");
-        if (out) dup2(fileno(out), STDOUT_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ChildResult result;
-    int status = 0;
-    struct rusage usage {};
-    for (;;) {
-        const pid_t done =
-            wait4(pid, &status, watch && result.watchedSeconds < 0 ? WNOHANG : 0, &usage);
-        if (done == pid) break;
-        if (watch()) {
-            result.watchedSeconds = Since(start);
-            if (stopSignal) kill(pid, stopSignal);
-        } else {
-            QThread::msleep(2);
-        }
-    }
-    result.seconds = Since(start);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.peakKb = usage.ru_maxrss;
-    result.userSeconds = Seconds(usage.ru_utime);
-    result.systemSeconds = Seconds(usage.ru_stime);
-    return result;
-}
-
-void Print(const QString& line) {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QString Fixed(double value, int decimals) {
-    return QString::number(value, 'f', decimals);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::ChildResult;
+using bench::Clock;
+using bench::Fixed;
+using bench::Median;
+using bench::Print;
+using bench::RunChild;
+using bench::Since;
 
 QString Processor(const ChildResult& r) {
     return QStringLiteral("processor %1 s (user %2, system %3), wall %4 s")
@@ -127,7 +58,7 @@ struct Bench {
     QString password;
 
     QString connectionOf(const QString& database) const {
-        return QStringLiteral("Provider=SQLite;Data Source=") + database;
+        return bench::SqliteConnection(database);
     }
 
     QString writeWorkbook(int rows, unsigned seed, int remarkEvery = 0) const {
@@ -144,31 +75,8 @@ struct Bench {
         return path;
     }
 
-    // A fresh host database as init-db makes it, with the commissariats the
-    // rows name (codes 1 to 20).
     bool freshDatabase(const QString& database) const {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            QFile::remove(database + QLatin1String(suffix));
-        }
-        const ChildResult init = RunChild({cli, "init-db", "--connection", connectionOf(database),
-                                           "--admin-password-file", password},
-                                          dir.filePath("init.out"));
-        if (init.status != 0) {
-            Print(QStringLiteral("init-db failed with status %1").arg(init.status));
-            return false;
-        }
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "fill");
-            db.setDatabaseName(database);
-            if (!db.open()) return false;
-            QSqlQuery q(db);
-            for (int code = 1; code <= 20; ++code) {
-                q.exec(QStringLiteral("INSERT INTO KOVK (OVK_ID) VALUES (%1)").arg(code));
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("fill");
-        return true;
+        return bench::FreshDatabase(cli, password, dir, database);
     }
 
     // Imports the workbook into a fresh database, watching for the first
