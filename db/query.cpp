@@ -28,13 +28,7 @@ void Query::Impl::run(QSqlQuery& q, const QString& text, bool parseParams,
         if (!q.exec(text)) ThrowStatementError(q.lastError(), shown);
         return;
     }
-    QString prepared = text;
-    QVariantList values = bound;
-    if (parseParams) {
-        const PositionalStatement p = NamedToPositional(text);
-        prepared = p.text;
-        for (const QString& name : p.names) values.append(paramValue(name));
-    }
+    const auto [prepared, values] = positional(text, parseParams, bound);
     if (!q.prepare(prepared)) ThrowStatementError(q.lastError(), shown);
     conn.applyQueryTimeout(q);
     for (const QVariant& v : values) q.addBindValue(ToBindValue(v, conn.engine()));
@@ -44,17 +38,10 @@ void Query::Impl::run(QSqlQuery& q, const QString& text, bool parseParams,
 sqlite::Statement Query::Impl::prepare(sqlite::StatementCache& cache, const QString& text,
                                        bool parseParams, const QVariantList& bound,
                                        const QString& shown) {
-    QString prepared;
-    QVariantList values = bound;
-    if (parseParams) {
-        PositionalStatement p = NamedToPositional(text);
-        prepared = std::move(p.text);
-        for (const QString& name : p.names) values.append(paramValue(name));
-    } else if (BoundLiterals b; bound.isEmpty() && BindLiterals(text, b)) {
+    auto [prepared, values] = positional(text, parseParams, bound);
+    if (BoundLiterals b; !parseParams && bound.isEmpty() && BindLiterals(text, b)) {
         prepared = std::move(b.text);
         values = std::move(b.values);
-    } else {
-        prepared = text;
     }
     for (QVariant& v : values) v = ToBindValue(v, Engine::SQLite);
     try {
@@ -70,14 +57,8 @@ QSqlQuery* Query::Impl::runPrepared(const QString& text, bool parseParams,
                                     const QVariantList& bound, const QString& shown) {
     DriverStatements* prepared = conn.cache().driverStatements.get();
     if (!prepared || (!parseParams && bound.isEmpty())) return nullptr;
-    QString positional = text;
-    QVariantList values = bound;
-    if (parseParams) {
-        const PositionalStatement p = NamedToPositional(text);
-        positional = p.text;
-        for (const QString& name : p.names) values.append(paramValue(name));
-    }
-    QSqlQuery& q = prepared->take(positional, shown);
+    const auto [statement, values] = positional(text, parseParams, bound);
+    QSqlQuery& q = prepared->take(statement, shown);
     for (qsizetype i = 0; i < values.size(); ++i) {
         q.bindValue(int(i), ToBindValue(values[i], conn.engine()));
     }

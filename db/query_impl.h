@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "db/columns.h"
@@ -15,6 +16,7 @@
 #include "db/connection_cache.h"
 #include "db/query.h"
 #include "db/sql_error.h"
+#include "db/sql_text.h"
 #include "db/sqlite_statements.h"
 #include "db/value_conversion.h"
 #include "support/error.h"
@@ -70,6 +72,18 @@ struct Query::Impl {
         }
         throw DbError(
             QStringLiteral("Не задано значение параметра :%1\nЗапрос: %2").arg(name, sql));
+    }
+
+    // The text with its named markers made positional and the values in
+    // their order: those bound first, then the parameters the markers name.
+    // Unparsed text is returned as it is.
+    std::pair<QString, QVariantList> positional(const QString& text, bool parseParams,
+                                                const QVariantList& bound) const {
+        if (!parseParams) return {text, bound};
+        PositionalStatement p = NamedToPositional(text);
+        QVariantList values = bound;
+        for (const QString& name : p.names) values.append(paramValue(name));
+        return {std::move(p.text), std::move(values)};
     }
 
     sqlite::StatementCache* statements() { return conn.cache().statements.get(); }
